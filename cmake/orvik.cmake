@@ -1,0 +1,25 @@
+# orvik_library(NAME SOURCES... [LIBS ...]): one subsystem's static library.
+function(orvik_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  if(A_LIBS)
+    target_link_libraries(${name} PUBLIC ${A_LIBS})
+  endif()
+endfunction()
+
+# orvik_test(NAME SOURCES... LIBS ...): a GoogleTest program registered with CTest.
+# Tests run in their own scratch directory, so programs that work in the
+# current directory never touch the source tree.
+function(orvik_test name)
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} orvik_testsupport GTest::gtest GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+                       PROPERTIES TIMEOUT ${A_TIMEOUT}
+                       ENVIRONMENT "ORVIK_BIN=${CMAKE_BINARY_DIR}/bin;ORVIK_SOURCE=${CMAKE_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,6 @@
+// core/app.cpp
+#include "core/app.h"
+
+App app;
+
+void app_reset() { app = App{}; }

@@ -1,0 +1,60 @@
+// core/notify.cpp
+#include "core/notify.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Recorder {
+  std::string status;
+  std::string session;
+  int beeps = 0;
+};
+
+Recorder rec;
+
+void rec_status(const char* text) { rec.status = text ? text : ""; }
+void rec_hold() {}
+void rec_beep(int times) { rec.beeps += times; }
+void rec_session(const char* text) {
+  rec.session += text ? text : "";
+  if (rec.session.size() > (1u << 20)) rec.session.erase(0, rec.session.size() - (1u << 19));
+}
+
+const NotifyOps kRecorder = {rec_status, rec_hold, rec_beep, rec_session};
+NotifyOps ops = kRecorder;
+
+}  // namespace
+
+void notify_install(const NotifyOps* o) {
+  if (!o) return;
+  if (o->status) ops.status = o->status;
+  if (o->hold) ops.hold = o->hold;
+  if (o->beep) ops.beep = o->beep;
+  if (o->session) ops.session = o->session;
+}
+
+void notify_reset() {
+  ops = kRecorder;
+  rec = Recorder{};
+}
+
+void notify_status(const char* text) { ops.status(text); }
+void notify_hold() { ops.hold(); }
+void notify_beep(int times) { ops.beep(times); }
+void notify_session(const char* text) { ops.session(text); }
+
+void notify_sessionf(const char* fmt, ...) {
+  char buf[1024];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  ops.session(buf);
+}
+
+const char* notify_last_status() { return rec.status.c_str(); }
+int notify_beep_count() { return rec.beeps; }
+const char* notify_session_text() { return rec.session.c_str(); }

@@ -1,0 +1,28 @@
+// core/notify.h -- messages and bells from the modules below the shell.
+//
+// The mailbox, the import, the session engine and the transfers report to
+// the user through these calls; they never draw.  The shell installs its
+// status line and the online window installs the session screen at start-up.
+// Until then, and in tests, messages are kept here so they can be inspected.
+#pragma once
+
+struct NotifyOps {
+  void (*status)(const char* text);       // a status-line message (columns 0-51)
+  void (*hold)();                         // keep the message until a key is pressed
+  void (*beep)(int times);                // warning beeps
+  void (*session)(const char* text);      // text for the session screen
+};
+
+void notify_install(const NotifyOps* ops);  // null entries keep the built-in ones
+void notify_reset();                        // back to the built-in recorder
+
+void notify_status(const char* text);
+void notify_hold();
+void notify_beep(int times);
+void notify_session(const char* text);
+void notify_sessionf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// The built-in recorder (tests).
+const char* notify_last_status();
+int notify_beep_count();
+const char* notify_session_text();   // everything shown on the session screen since reset

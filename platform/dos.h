@@ -1,0 +1,59 @@
+// platform/dos.h -- the operating-system services the program was written
+// against: files found without regard to case, wildcard searches, free space,
+// file dates, running a command and printing.
+//
+// The program writes the same file under different cases ("mail.tmp" and
+// "MAIL.TMP" are one file), so every file access resolves its name through
+// dos_resolve(): an existing entry that matches without regard to case is
+// used as it is; a new file is created in the case the caller wrote.
+// Directory parts are resolved the same way, one component at a time.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+constexpr int kDosPath = 260;
+
+// Writes the name to use for `name` into out (kDosPath bytes).
+void dos_resolve(const char* name, char* out);
+
+FILE* dos_fopen(const char* name, const char* mode);
+int dos_exists(const char* name);           // 1 when a file or directory of that name exists
+long dos_file_size(const char* name);       // -1 when missing
+int dos_remove(const char* name);           // 0 removed
+int dos_rename(const char* from, const char* to);  // 0 renamed (an existing target fails)
+int dos_file_time(const char* name, time_t* t);    // 0 ok: modification time
+int dos_set_file_time(const char* name, time_t t); // 0 ok
+int dos_is_directory(const char* name);
+
+// Wildcard search with the old rules: name and extension are matched apart,
+// '*' takes the rest of its part, '?' one character (or none at the end).
+struct DosFind {
+  char pattern_dir[kDosPath];
+  char pattern[64];
+  void* dir;              // the open directory stream
+  char name[kDosPath];    // the entry found, as it is on disk
+  long size;
+  time_t mtime;
+};
+int dos_find_first(const char* pattern, DosFind* f);  // 0 found
+int dos_find_next(DosFind* f);                        // 0 found
+void dos_find_close(DosFind* f);
+int dos_wild_match(const char* pattern, const char* name);  // 1 when the name matches
+
+uint64_t dos_free_space();   // bytes free on the file system of the current directory
+
+// Runs a command line through the command processor ($COMSPEC, else $SHELL,
+// else /bin/sh) and waits for it.  Returns its exit status, or -1.
+int dos_run(const char* command);
+
+// The printer is a print command: $ORVIK_PRINT when set, else lpr.
+int dos_printer_ready();                   // 1 when the print command exists
+int dos_print_file(const char* path);      // 0 handed to the print command
+
+// Today's local date and time.
+struct DosDate {
+  int year, month, day, hour, minute, second, weekday;
+};
+DosDate dos_today();
