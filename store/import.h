@@ -1,0 +1,32 @@
+// store/import.h -- the import of captured mail into the mailbox.
+//
+// After an automated session the mail capture "mail.tmp" is cut into
+// messages: each text is appended to EMAIL.TXT with "\r\n-*-\r\n" after it
+// and gets an unread record in EMAIL.DAT.  Files downloaded for mail
+// ("TMP%d.BIN", in the order the mail was read) become save files
+// "SAV0%03d.BIN"; FAX pages converted by the outside program PIP become
+// "SAV0%03d.%03d".  The same import reads a file the user names.
+//
+// Running an import again over the same capture stores nothing twice: a
+// small side file (IMPORT.MRK) remembers which capture was imported up to
+// where, and which record the message being committed was to get.
+#pragma once
+#include <cstdint>
+
+// Left for the import by the session driver and the task scripts.
+struct ImportFlags {
+  int16_t mail_expected;   // the session read mail: "mail.tmp" must exist
+  int16_t disk_full;       // the session ran out of disk space
+};
+extern ImportFlags import_flags;
+
+extern int save_number;    // the highest save file number in use
+
+constexpr const char* kMailCapture = "mail.tmp";
+constexpr const char* kImportMark = "IMPORT.MRK";
+
+void captures_import();               // after an automated session
+int mail_file_load(const char* path); // a file the user names; 1 when missing
+void save_number_init();              // from the existing "SAV0*.BIN" files
+void print_session_log();             // when AutoPrint is 1: prints session.tmp
+void import_reset();                  // flags and save number back to 0 (tests)

@@ -1,0 +1,75 @@
+// store/import_mark.cpp
+#include "store/import_mark.h"
+
+#include <cstring>
+#include <ctime>
+
+#include "platform/dos.h"
+#include "store/fields.h"
+#include "store/import.h"
+
+namespace {
+
+constexpr uint32_t kMagic = 0x4B524D49;   // "IMRK"
+constexpr int kHashBytes = 4096;
+
+uint32_t fnv(const void* data, size_t n, uint32_t h = 2166136261u) {
+  const unsigned char* p = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < n; i++) h = (h ^ p[i]) * 16777619u;
+  return h;
+}
+
+uint32_t checksum(const ImportMark& m) { return fnv(&m, offsetof(ImportMark, check)); }
+
+}  // namespace
+
+void import_mark_identify(ImportMark* m, const char* name, FILE* in) {
+  char real[kDosPath];
+  dos_resolve(name, real);
+  field_set(m->capture, sizeof m->capture, real, sizeof m->capture - 1);
+  time_t t = 0;
+  dos_file_time(name, &t);
+  m->mtime = int64_t(t);
+  long at = ftell(in);
+  fseek(in, 0, SEEK_END);
+  m->size = int64_t(ftell(in));
+  fseek(in, 0, SEEK_SET);
+  unsigned char head[kHashBytes];
+  size_t n = fread(head, 1, sizeof head, in);
+  m->head_hash = fnv(head, n);
+  fseek(in, at, SEEK_SET);
+}
+
+bool import_mark_same_capture(const ImportMark& a, const ImportMark& b) {
+  return strncmp(a.capture, b.capture, sizeof a.capture) == 0 && a.size == b.size &&
+         a.mtime == b.mtime && a.head_hash == b.head_hash;
+}
+
+int import_mark_load(ImportMark* m) {
+  FILE* f = dos_fopen(kImportMark, "rb");
+  if (!f) return 1;
+  ImportMark slot[2];
+  memset(slot, 0, sizeof slot);
+  size_t n = fread(slot, sizeof slot[0], 2, f);
+  fclose(f);
+  int best = -1;
+  for (size_t i = 0; i < n; i++) {
+    if (slot[i].magic != kMagic || slot[i].check != checksum(slot[i])) continue;
+    if (best < 0 || slot[i].sequence > slot[best].sequence) best = int(i);
+  }
+  if (best < 0) return 1;
+  *m = slot[best];
+  return 0;
+}
+
+void import_mark_save(ImportMark* m) {
+  m->magic = kMagic;
+  m->sequence++;
+  m->check = checksum(*m);
+  FILE* f = dos_fopen(kImportMark, "r+b");
+  if (!f) f = dos_fopen(kImportMark, "w+b");
+  if (!f) return;
+  long slot = long(m->sequence % 2) * long(sizeof *m);
+  if (fseek(f, slot, SEEK_SET) == 0) fwrite(m, sizeof *m, 1, f);
+  fclose(f);
+}

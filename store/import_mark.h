@@ -1,0 +1,45 @@
+// store/import_mark.h -- how far an import of a capture got.
+//
+// IMPORT.MRK holds two slots of one ImportMark each; every save goes to the
+// other slot with a higher sequence number and a checksum, so a save cut
+// off halfway leaves the previous one readable.
+//
+// A mark names the capture (name, size, modification time and a hash of its
+// first bytes) and the point up to which its messages are in the mailbox.
+// Before a message's record is appended the mark also tells which record
+// number and text offset that record gets and where the import goes on after
+// it; a later run finds out from the mailbox whether that append happened.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+#pragma pack(push, 1)
+struct ImportPoint {
+  int64_t offset;       // input offset where reading goes on
+  int32_t downloads;    // downloads taken so far
+  char date_word[32];   // the date word carried over to the next message
+};
+
+struct ImportMark {
+  uint32_t magic;
+  uint32_t sequence;
+  char capture[64];
+  int64_t size;
+  int64_t mtime;
+  uint32_t head_hash;
+  int16_t complete;          // the whole capture is in
+  ImportPoint done;          // messages before this point are stored
+  int16_t next_number;       // 0, or the record the message being stored gets
+  int32_t next_text_offset;  // that record's text_offset
+  ImportPoint next;          // the point after that message
+  char next_file[128];       // its save file, when it took a download
+  int16_t next_attachment;
+  uint32_t check;
+};
+#pragma pack(pop)
+
+// Fills the capture identity of an open input file.
+void import_mark_identify(ImportMark* m, const char* name, FILE* in);
+bool import_mark_same_capture(const ImportMark& a, const ImportMark& b);
+int import_mark_load(ImportMark* m);        // 0: a valid mark was read
+void import_mark_save(ImportMark* m);       // raises the sequence

@@ -1,0 +1,84 @@
+// tests/store/fuzz_store.cpp -- fuzz target for the capture import and the
+// mailbox loader.  The first byte chooses: even, the rest is a capture to
+// import; odd, the rest is an EMAIL.DAT to open and step through.  Either
+// way the mailbox must come out consistent.
+//
+//   fuzz_store CORPUS tests/store/fixtures/fuzz -max_total_time=60
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/notify.h"
+#include "core/settings.h"
+#include "platform/dos.h"
+#include "store/import.h"
+#include "store/mailbox.h"
+#include "store/sigs.h"
+
+namespace {
+
+void put(const char* name, const uint8_t* data, size_t size) {
+  FILE* f = fopen(name, "wb");
+  if (!f) abort();
+  fwrite(data, 1, size, f);
+  fclose(f);
+}
+
+void check(bool ok) {
+  if (!ok) abort();
+}
+
+// Whole records, a counter no lower than any number, and (for what the
+// import wrote) texts inside EMAIL.TXT.
+void check_mailbox(bool imported) {
+  long dat = dos_file_size(kEmailDat);
+  long txt = dos_file_size(kEmailTxt);
+  check(dat >= kMailRecordSize && dat % kMailRecordSize == 0);
+  FILE* f = fopen(kEmailDat, "rb");
+  check(f != nullptr);
+  mail_record head, r;
+  check(fread(&head, kMailRecordSize, 1, f) == 1);
+  while (fread(&r, kMailRecordSize, 1, f) == 1) {
+    check(r.number <= head.done_number);
+    if (imported) {
+      check(r.text_offset >= 0 && r.text_length >= 0 && r.text_offset + r.text_length <= txt);
+    }
+  }
+  fclose(f);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool ready = false;
+  if (!ready) {
+    char dir[] = "/tmp/orvik-fuzz-XXXXXX";
+    if (!mkdtemp(dir) || chdir(dir) != 0) abort();
+    ready = true;
+  }
+  if (size == 0) return 0;
+  for (const char* f : {kEmailDat, kEmailTxt, kImportMark, "input.txt"}) remove(f);
+  memset(cfg, 0, sizeof *cfg);
+  notify_reset();
+  mailbox_reset();
+  sig_table_reset();
+  import_reset();
+  if (data[0] % 2 == 0) {
+    put("input.txt", data + 1, size - 1);
+    mailbox_startup();
+    mail_file_load("input.txt");
+  } else {
+    put(kEmailDat, data + 1, size - 1);
+    mailbox_startup();
+    for (int mode = 1; mode <= 4; mode++) {
+      for (int n = mail_first(mode), steps = 0; n && steps < 50; n = mail_next(mode), steps++) {
+      }
+    }
+  }
+  check_mailbox(data[0] % 2 == 0);
+  return 0;
+}
