@@ -1,0 +1,278 @@
+"""Fixture and scripted client for the test service's own tests."""
+
+import json
+import os
+import re
+import select
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+SIM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "quorra_sim.py")
+
+USERS = {"JSMITH": {"password": "secret", "name": "John Smith"},
+         "ALICE": {"password": "wonder", "name": "Alice Lee"},
+         "BOB": {"password": "builder", "name": "Bob Kay"}}
+
+
+def have_lrzsz():
+    return all(shutil.which(p) or shutil.which("l" + p)
+               for p in ("sz", "rz", "sb", "rb", "sx", "rx"))
+
+
+def lrzsz(name):
+    return shutil.which(name) or shutil.which("l" + name)
+
+
+class Sim:
+    """A running service on its own state directory and free port."""
+
+    def __init__(self, config=None, users=USERS, mail=None, ws=None, files=None,
+                 args=(), idle=60):
+        self.dir = tempfile.mkdtemp(prefix="quorra-sim-")
+        self.clients = []
+        cfg = {"greet_quiet": 0.3, "session_idle": 30, "transfer_timeout": 40}
+        cfg.update(config or {})
+        self.write("config.json", json.dumps(cfg))
+        self.write("users.json", json.dumps(users))
+        for user, msgs in (mail or {}).items():
+            self.write(os.path.join("mail", user + ".json"), json.dumps(msgs))
+        for user, entries in (ws or {}).items():
+            for name, data in entries.items():
+                self.write(os.path.join("ws", user, name), data)
+        for name, data in (files or {}).items():
+            self.write(name, data)
+        self.proc = subprocess.Popen(
+            [sys.executable, SIM, "--port", "0", "--state", self.dir,
+             "--idle", str(idle)] + list(args),
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        ready, _, _ = select.select([self.proc.stdout], [], [], 10)
+        first = self.proc.stdout.readline().decode() if ready else ""
+        m = re.match(r"listening on 127\.0\.0\.1:(\d+)", first)
+        if not m:
+            self.stop()
+            raise RuntimeError("service did not start: %r" % first)
+        self.port = int(m.group(1))
+
+    def write(self, name, data):
+        path = os.path.join(self.dir, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data.encode("latin-1") if isinstance(data, str) else data)
+
+    def path(self, *parts):
+        return os.path.join(self.dir, *parts)
+
+    def read(self, *parts):
+        with open(self.path(*parts), "rb") as f:
+            return f.read()
+
+    def records(self, name):
+        try:
+            with open(self.path(name)) as f:
+                return [json.loads(l) for l in f if l.strip()]
+        except FileNotFoundError:
+            return []
+
+    def mailbox(self, user):
+        with open(self.path("mail", user + ".json")) as f:
+            return json.load(f)["messages"]
+
+    def log(self):
+        try:
+            return self.read("log.txt").decode("latin-1")
+        except FileNotFoundError:
+            return ""
+
+    def connect(self):
+        client = Client(self.port, self)
+        self.clients.append(client)
+        return client
+
+    def stop(self):
+        for client in self.clients:
+            client.close()
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait(5)
+        for stream in (self.proc.stdout, self.proc.stderr):
+            stream.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class Client:
+    """Plays orvik's side: sends lines and waits for the host's text."""
+
+    def __init__(self, port, sim=None):
+        self.sim = sim
+        self.sock = socket.create_connection(("127.0.0.1", port), timeout=5)
+        self.sock.settimeout(None)   # blocking: lrzsz runs on this socket too
+        self.text = ""
+        self.mark = 0
+        self.eof = False
+
+    def close(self):
+        try:
+            self.sock.close()
+        except OSError:
+            pass
+
+    def pump(self, timeout):
+        if self.eof:
+            time.sleep(min(timeout, 0.05))
+            return False
+        r, _, _ = select.select([self.sock], [], [], timeout)
+        if not r:
+            return False
+        try:
+            data = self.sock.recv(65536)
+        except ConnectionResetError:
+            data = b""
+        if not data:
+            self.eof = True
+            return False
+        self.text += data.decode("latin-1")
+        return True
+
+    def fail(self, what):
+        tail = self.text[self.mark:][-1500:]
+        log = self.sim.log()[-3000:] if self.sim else ""
+        raise AssertionError("%s\n--- received since mark:\n%r\n--- service log:\n%s"
+                             % (what, tail, log))
+
+    def expect(self, pattern, timeout=10):
+        """Wait for a regular expression in the text since the last match."""
+        rx = re.compile(pattern)
+        end = time.monotonic() + timeout
+        while True:
+            m = rx.search(self.text, self.mark)
+            if m:
+                self.mark = m.end()
+                return m
+            left = end - time.monotonic()
+            if left <= 0 or (self.eof and not rx.search(self.text, self.mark)):
+                if self.eof and left > 0:
+                    self.fail("connection closed before %r" % pattern)
+                self.fail("timed out waiting for %r" % pattern)
+            self.pump(min(left, 0.2))
+
+    def prompt(self, name, timeout=10):
+        """A prompt at the very end of the output, with the host then quiet."""
+        self.expect(re.escape(name) + r" $", timeout)
+        if self.settle():
+            self.fail("host went on after the prompt %r" % name)
+
+    def settle(self, quiet=0.2):
+        while self.pump(quiet):
+            pass
+        return self.text[self.mark:]
+
+    def since(self, start):
+        return self.text[start:]
+
+    def send(self, data):
+        self.sock.sendall(data.encode("latin-1") if isinstance(data, str) else data)
+
+    def line(self, text):
+        self.send(text + "\r")
+
+    def raw(self, text):
+        self.send(text + "\0")
+
+    def wait_closed(self, timeout=10):
+        end = time.monotonic() + timeout
+        while not self.eof and time.monotonic() < end:
+            self.pump(0.2)
+        return self.eof
+
+    def lrzsz(self, cmd, cwd, timeout=60):
+        """Run an lrzsz program with this connection as its stdin/stdout."""
+        fd = self.sock.fileno()
+        proc = subprocess.Popen([lrzsz(cmd[0])] + cmd[1:], stdin=fd, stdout=fd,
+                                stderr=subprocess.PIPE, cwd=cwd)
+        try:
+            _, err = proc.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            _, err = proc.communicate()
+        return proc.returncode, err.decode("latin-1")
+
+    # common dialogue pieces ---------------------------------------------------
+
+    def arrive_direct(self):
+        self.line("")
+        self.line("")
+        self.expect("Username: $")
+
+    def login(self, user="JSMITH", password="secret"):
+        self.arrive_direct()
+        self.line(user)
+        self.expect("Password: $")
+        self.line(password)
+        self.prompt("MAIN>")
+
+    def logoff(self):
+        self.line("Bye")
+        self.expect(r"Session Time: \d\d:\d\d:\d\d\r\n")
+        return self.wait_closed()
+
+
+def import_mail(text):
+    """The local mail import's reading of a capture: the rules it applies to
+    the host's lines, enough to tell which messages a capture yields."""
+    lines = [l.replace("\r", "") for l in text.split("\n")]
+    msgs, state, cur, page = [], "between", None, False
+
+    def close():
+        msgs.append(cur)
+
+    for raw in lines:
+        w = raw.split()
+        if state == "between":
+            if raw.startswith("\f"):
+                continue
+            if w and w[0] == "MAIN>":
+                break
+            if len(w) >= 4 and w[0].startswith("#") and w[3].startswith("NE"):
+                pass
+            if w and w[0] == "From:":
+                cur = {"from": w[1].split("::")[-1], "date": w[-2] if len(w) > 3 else "",
+                       "body": [], "attachment": False}
+                state = "from"
+        elif state == "from":
+            if w and w[0] == "To:":
+                cur["to"] = w[1].split("::")[-1][:12] if len(w) > 1 else ""
+                state = "to"
+        elif state == "to":
+            if w and w[0] == "Subj:":
+                cur["subj"] = " ".join(w)[len("Subj:"):].strip()
+                state, page = "body", False
+            elif w and w[0].upper() == "MAIL>":
+                state = "between"
+        elif state == "body":
+            if raw.startswith("\f"):
+                page = True
+            elif w and w[0] == "From:" and page:
+                close()
+                cur = {"from": w[1].split("::")[-1], "date": w[-2] if len(w) > 3 else "",
+                       "body": [], "attachment": False}
+                state = "from"
+            elif w[:3] == ["MAIL>", "MOV/ALL", "MAIL"]:
+                close()
+                state = "between"
+            elif len(w) >= 3 and w[0] == "MAIL>" and w[1].upper() == "EXT/NOH":
+                cur["attachment"] = True
+                close()
+                state = "between"
+            else:
+                cur["body"].append(raw)
+    if state == "body":
+        close()
+    return msgs
