@@ -21,5 +21,5 @@ function(orvik_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                        PROPERTIES TIMEOUT ${A_TIMEOUT}
-                       ENVIRONMENT "ORVIK_BIN=${CMAKE_BINARY_DIR}/bin;ORVIK_SOURCE=${CMAKE_SOURCE_DIR}")
+                       ENVIRONMENT "ORVIK_BIN=${CMAKE_BINARY_DIR}/bin")
 endfunction()

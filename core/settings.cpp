@@ -197,8 +197,9 @@ void password_get(char* out) {
   size_t width = sizeof cfg->Password;
   memset(out, 0, width);
   for (size_t i = 0; i < width; i++) {
-    unsigned char c = static_cast<unsigned char>(cfg->Password[i]) - kPasswordShift;
-    if (c == 0) break;
+    unsigned char stored = static_cast<unsigned char>(cfg->Password[i]);
+    unsigned char c = stored - kPasswordShift;
+    if (stored == 0 || c == 0) break;  // an empty field reads as no password
     out[i] = char(c);
   }
   out[width - 1] = 0;

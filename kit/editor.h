@@ -1,0 +1,55 @@
+// kit/editor.h -- the text editor: a window over a text buffer.
+//
+// The text is one buffer of bytes with '\n' ending each hard line; with word
+// wrap a line wider than the window is shown on several rows, broken after
+// a blank (a soft line end).  Lines, columns and the rows handed out by
+// editor_row() are the shown rows, so a caller writing the text out sees the
+// soft line ends too.  The buffer holds at most its size less one byte; a
+// key that would overfill it brings the message box "Edit buffer is full".
+//
+// Keys: the arrows, Home/End (row), PgUp/PgDn, Ctrl-Home/Ctrl-End (text start
+// and end), Enter (a new line; in overwrite mode the start of the next
+// line), Backspace, Del, Ctrl-Y (deletes the line), Ins (insert/overwrite),
+// Tab (blanks to the next multiple of four), printable characters, Esc
+// (leaves).  A read-only editor takes only the movement keys.
+#pragma once
+#include <cstddef>
+
+constexpr int kMaxEditors = 4;
+
+enum : int {
+  kEditInsert = 0x01,
+  kEditWrap = 0x02,
+  kEditReadOnly = 0x04,
+};
+
+// The before-key hook runs before each key is read (to refresh a title, say);
+// the after-key hook sees each key first and returns the key to act on, 0
+// when it used the key, or kEditorLeave to end editor_run.
+constexpr int kEditorLeave = -1;
+using EditorBeforeHook = void (*)(int editor);
+using EditorAfterHook = int (*)(int editor, int key);
+
+int editor_open(int window, int buffer_size, int mode);   // -1 when it cannot be made
+void editor_close(int editor);
+int editor_load(int editor, const char* text, size_t length);   // 0 all of it; 1 the buffer filled
+int editor_insert(int editor, const char* text, size_t length); // at the cursor; 1 when it filled
+int editor_run(int editor);             // the key that ended it (Esc, or the hook's last key)
+void editor_set_hooks(int editor, EditorBeforeHook before, EditorAfterHook after);
+void editor_set_mode(int editor, int mode);
+int editor_mode(int editor);
+void editor_redraw(int editor);
+
+const char* editor_text(int editor);    // NUL-terminated
+size_t editor_length(int editor);
+int editor_line(int editor);            // the cursor's row in the text, from 1
+int editor_column(int editor);          // and its column, from 1
+int editor_rows(int editor);            // rows of text as shown
+size_t editor_row(int editor, int row, char* out, size_t size);   // row from 0, without its end
+int editor_row_is_soft(int editor, int row);   // 1 when the row ends in a soft line end
+
+// The two colours of every editor: its text and the cursor's row marker.
+void editor_set_colours(int text, int marker);   // -1: the window's own text colour
+void editor_get_colours(int* text, int* marker);
+
+void editor_reset();

@@ -1,0 +1,18 @@
+// shell/menu_actions.h -- the item actions that belong to the menus themselves.
+#pragma once
+
+int item_not_available(int item);   // functions of screens not built yet
+int settings_action(int item);
+int quit_action(int item);
+int autologin_action(int item);
+int realtime_action(int item);
+int conference_action(int item);
+int conference_main_area(int item);
+int purge_all_action(int item);
+int zap_sent_action(int item);
+int delete_received_action(int item);
+int sig_item_action(int item);
+int forum_reader_action(int item);
+int database_reader_action(int item);
+int topic_checked_action(int item);
+int jump_action(int item);

@@ -1,0 +1,129 @@
+// shell/status.cpp
+#include "shell/status.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/notify.h"
+#include "kit/colours.h"
+#include "kit/keys.h"
+#include "kit/window.h"
+#include "platform/dos.h"
+
+namespace {
+
+constexpr int kMessageWidth = 52;
+constexpr int kFreeColumn = 56;
+constexpr int kClockColumn = 72;
+
+struct StatusState {
+  int window = -1;
+  long (*probe)() = nullptr;
+};
+
+StatusState st;
+
+// Bytes of memory the machine can still give out.
+long machine_free_memory() {
+  FILE* f = dos_fopen("/proc/meminfo", "r");
+  if (!f) return 0;
+  char line[128];
+  long kb = 0;
+  while (fgets(line, sizeof line, f)) {
+    if (sscanf(line, "MemAvailable: %ld kB", &kb) == 1) break;
+  }
+  fclose(f);
+  return kb * 1024;
+}
+
+void notify_to_status(const char* text) { status_show(text); }
+void notify_to_hold() { status_hold(); }
+
+const NotifyOps kStatusOps = {notify_to_status, notify_to_hold, beep_times, nullptr};
+
+}  // namespace
+
+void status_line_create() {
+  st.window = win_open(24, 0, 24, 79, "", kWinShown, 0, 0, 1, 0);
+  kit_set_help_window(st.window);
+  kit_set_clock(st.window, kClockColumn, kit_defaults.text);
+  kit_set_idle_hook(kit_clock_refresh);
+  win_clear(st.window);
+  free_memory_show();
+  notify_install(&kStatusOps);
+}
+
+void status_line_hide() { win_hide(st.window); }
+void status_line_show() { win_show(st.window); }
+
+void status_line_close() {
+  win_close(st.window);
+  st.window = -1;
+}
+
+void status_line_recreate() {
+  status_line_close();
+  kit_set_idle_hook(nullptr);
+  status_line_create();
+}
+
+void status_clock_reinstall() {
+  kit_set_idle_hook(nullptr);
+  kit_set_help_window(st.window);
+  kit_set_clock(st.window, kClockColumn, kit_defaults.text);
+  kit_set_idle_hook(kit_clock_refresh);
+}
+
+int status_line_window() { return st.window; }
+
+void status_show(const char* text) {
+  char blank[kMessageWidth + 1];
+  memset(blank, ' ', kMessageWidth);
+  blank[kMessageWidth] = 0;
+  win_print_at(st.window, 0, 0, blank, -1);
+  win_print_at(st.window, 0, 0, text, -1);
+}
+
+void status_show_hold(const char* text) {
+  status_show(text);
+  kit_push_key(kit_get_key());
+}
+
+void status_hold() {
+  int key = kit_get_key();
+  if (key == kKeyF1) kit_push_key(kKeyEsc);
+  kit_push_key(key);
+  status_show("");
+}
+
+void status_text_at(const char* text, int col) { win_print_at(st.window, 0, col, text, -1); }
+
+void status_beep_show(const char* text) {
+  kit_beep();
+  win_print_at(st.window, 0, 0, text, -1);
+}
+
+int status_min_length(const char* text, int n) {
+  if (int(strlen(text)) >= n) return 0;
+  kit_beep();
+  char note[64];
+  snprintf(note, sizeof note, "Please use at least %d characters.", n);
+  win_print_at(st.window, 0, 0, note, -1);
+  return 1;
+}
+
+void free_memory_show() {
+  // Padded to the clock, so a shorter figure leaves nothing of a longer one.
+  char figure[32], text[32];
+  snprintf(figure, sizeof figure, "%ld free", st.probe ? st.probe() : machine_free_memory());
+  snprintf(text, sizeof text, "%-*s", kClockColumn - kFreeColumn, figure);
+  win_print_at(st.window, 0, kFreeColumn, text, -1);
+}
+
+void beep_times(int n) {
+  for (int i = 0; i < n; i++) kit_beep();
+}
+
+void status_set_free_memory_probe(long (*probe)()) { st.probe = probe; }
+
+void status_line_reset() { st = StatusState{}; }
