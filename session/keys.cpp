@@ -1,0 +1,79 @@
+// session/keys.cpp -- what keys do while a session waits, and in the
+// modem window.
+#include "core/app.h"
+#include "core/notify.h"
+#include "session/driver.h"
+#include "session/interp.h"
+#include "session/host.h"
+#include "session/line.h"
+#include "tasks/plan.h"
+#include "terminal/online.h"
+
+namespace {
+
+constexpr int kCtrlC = 3;
+
+}  // namespace
+
+void session_manual_switch() {
+  session.realtime_login = 1;
+  notify_beep(1);
+  capture_close();
+  session.manual_mode = 1;
+  notify_session("\n\n\n\nAutomated Session OFF.  ");
+  notify_session("\nPlease continue session manually or press ESC to logoff.\n\n");
+  plan_counts_clear();
+}
+
+int session_esc_handler(uint16_t key) {
+  if (key == kKeyAltV) {
+    app.vt100_on = !app.vt100_on;
+    return 0;
+  }
+  if ((key & 0xFF) != 27) return 0;
+  if (!session.manual_mode && !interp.logged_in) {
+    line_put('\r');
+    stop_automation();
+    return 1;
+  }
+  if (!session.manual_mode && session.realtime_login == 0) {
+    session.realtime_login = 2;
+    session.manual_mode = 1;
+    stop_automation();
+    return 1;
+  }
+  if (online_options()) {
+    stop_automation();
+    session.realtime_login = 0;
+    return 1;
+  }
+  return 0;
+}
+
+int modem_window_key(uint16_t key) {
+  int ascii = key & 0xFF;
+  if (ascii == kCtrlC) {
+    if (session.realtime_seen) {
+      line_put(kCtrlC);
+      return 0;
+    }
+    interp.redial_count = 5;
+    return 1;
+  }
+  if (ascii == 27) {
+    if (interp.logged_in && session.manual_mode != 1) {
+      session_manual_switch();
+      return 0;
+    }
+    if (session.manual_mode == 1 && !online_options()) return 0;
+    interp.automation_active = 0;
+    return 1;
+  }
+  if (key == kKeyAltV) {
+    app.vt100_on = !app.vt100_on;
+    if (app.vt100_on) notify_beep(1);
+    return 0;
+  }
+  if (ascii) line_put(ascii);
+  return 0;
+}

@@ -1,0 +1,164 @@
+// session/wait.cpp -- host_wait, the waiting primitive of every command, and
+// the small send and answer helpers built on it.
+#include <cstring>
+#include <strings.h>
+
+#include "platform/keyboard.h"
+#include "session/driver.h"
+#include "session/host.h"
+#include "session/interp.h"
+#include "session/line.h"
+#include "store/mailbox.h"
+
+namespace {
+
+constexpr int kPauseLimit = 20;   // ticks of silence that end a pass in mode 0
+constexpr int kWaitLimit = 40;    // in every other mode
+constexpr int kCtrlZ = 26;
+
+// A key typed between passes: 1 when ESC ended the wait.
+int wait_key() {
+  uint16_t key = keyboard_read();
+  if (!key) return 0;
+  int ascii = key & 0xFF;
+  if (ascii == 27 || key == kKeyAltV) return session_esc_handler(key);
+  if (ascii) line_put(ascii);
+  return 0;
+}
+
+// Mode 2-4 bookkeeping of one pass.  Returns 0 line complete, 2 prompt,
+// -1 go on.
+int take_reply(char* buffer, const char* pass, int result, int mode) {
+  size_t have = strlen(buffer);
+  char last = 0;
+  for (const char* p = pass; *p; p++) {
+    if (have < kReplyBuffer - 1) buffer[have++] = *p;
+    last = *p;
+    if (*p == '>') {
+      interp.prompt_candidate = 1;
+    } else if (mode == kWaitReplyColon && *p == ':') {
+      interp.prompt_candidate = 2;
+    } else if (interp.prompt_candidate == 2 && *p != ' ') {
+      interp.prompt_candidate = 0;
+    }
+  }
+  buffer[have] = '\0';
+  if (result == kReadLine) {
+    interp.prompt_candidate = 0;
+    return 0;
+  }
+  if (!interp.prompt_candidate && last == '?') line_put('\r');
+  int prompt = interp.prompt_candidate || reader.prompt_seen;
+  reader.prompt_seen = 0;
+  if (prompt && !line_rx_ready()) return 2;
+  return -1;
+}
+
+}  // namespace
+
+int host_wait(int count, char* text_or_buffer, int mode) {
+  if (!interp.automation_active) return 1;
+  char pass[kPassBuffer];
+  if (count == 0) {
+    capture_line(pass, host_read_line(kPauseLimit, pass, sizeof pass, nullptr, 0));
+    return 1;
+  }
+  if (mode >= kWaitReply) text_or_buffer[0] = '\0';
+  for (;;) {
+    // What arrived before the line dropped is still read (the host's last
+    // words, "Session Time:" among them); then the lost carrier stops.
+    if (interp.carrier_watch && mode >= kWaitReply && !line_carrier() && !line_rx_ready()) {
+      stop_automation();
+      return 1;
+    }
+    if (wait_key() || !interp.automation_active) return 1;
+    int limit = mode == kWaitPause ? kPauseLimit : kWaitLimit;
+    int result = host_read_line(limit, pass, sizeof pass, text_or_buffer, mode == kWaitText);
+    capture_line(pass, result);
+    if (!interp.automation_active) return 1;
+    if (mode == kWaitText) {
+      if (result == kReadFound || strstr(pass, text_or_buffer)) return 0;
+    } else if (mode >= kWaitReply) {
+      int got = take_reply(text_or_buffer, pass, result, mode);
+      if (got >= 0) return got;
+    }
+    int counts = mode != kWaitText || (pass[0] == '\0' && result == kReadQuiet);
+    if (counts && --count <= 0) return 1;
+  }
+}
+
+int host_pause(int n) { return host_wait(n, nullptr, kWaitPause); }
+
+int host_wait_text(const char* text, int n) {
+  char copy[kReplyBuffer];
+  snprintf(copy, sizeof copy, "%s", text);
+  return host_wait(n, copy, kWaitText);
+}
+
+int host_read_reply(char* buffer, int n) { return host_wait(n, buffer, kWaitReply); }
+int host_read_reply_colon(char* buffer, int n) { return host_wait(n, buffer, kWaitReplyColon); }
+
+void send_cr_line(const char* text) {
+  host_secret_sent(text);
+  line_put_text(text);
+  line_put('\r');
+}
+
+void send_raw(const char* text) {
+  line_put_text(text);
+  line_put(0);
+}
+
+int check(const char* command, const char* text) {
+  host_pause(1);
+  send_cr_line(command);
+  return host_wait_text(text, 25);
+}
+
+namespace {
+
+void send_reply(const char* reply) {
+  if (strcmp(reply, "NULL") == 0) return;
+  if (strcmp(reply, "^Z") == 0) {
+    line_put(kCtrlZ);
+    return;
+  }
+  send_cr_line(reply);
+}
+
+// One wait for the prompt and the reply when it came.
+int answer_once(const char* prompt, const char* reply) {
+  int count = strncasecmp(prompt, "Subj", 4) == 0 ? 6 : 30;
+  if (host_wait_text(prompt, count) != 0) return 1;
+  send_reply(reply);
+  return 0;
+}
+
+}  // namespace
+
+int answer(const char* prompt, const char* reply) {
+  char text[kReplyBuffer];
+  snprintf(text, sizeof text, "%s", reply);
+  if (answer_once(prompt, text) == 0) return 0;
+  if (interp.item_group) {
+    mail_mark_sent(1);
+    interp.skip_item = 1;
+    send_raw("/\r");
+  } else if (interp.group3_active) {
+    if (!reader.capture_pending_end) mail_mark_sent(1);
+    interp.group3_failed = 1;
+  } else if (interp.forum_mode && text_contains(prompt, "bj")) {
+    line_put('\r');
+    if (answer_once(prompt, text) == 0) return 0;
+    mail_mark_sent(1);
+    stop_automation();
+  } else if (interp.subject_retry && text_contains(prompt, "bj")) {
+    strncat(text, "-", sizeof text - strlen(text) - 1);
+    send_raw("/\r");
+    if (answer_once(prompt, text) == 0) return 0;
+    stop_automation();
+  } else {
+    stop_automation();
+  }
+  return 1;
+}

@@ -1,0 +1,127 @@
+// tasks/plan.cpp -- what an automated session does, and in which order.
+#include "tasks/plan.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/app.h"
+#include "core/notify.h"
+#include "session/driver.h"
+#include "session/host.h"
+#include "session/interp.h"
+#include "session/line.h"
+#include "store/mailbox.h"
+
+Plan plan;
+
+void plan_reset() { plan = Plan{}; }
+
+namespace {
+
+void counts_from_mailbox() {
+  mail_count_pending(interp.stop_requested);
+  plan.pending_mail = mail_counts.pending_mail;
+  plan.pending_kind1 = mail_counts.pending_kind1;
+  plan.pending_internet = mail_counts.pending_internet;
+  plan.pending_lists = mail_counts.pending_lists;
+  plan.pending_posts = mail_counts.pending_posts;
+  plan.pending_downloads = mail_counts.pending_downloads;
+  plan.pending_uploads = mail_counts.pending_uploads;
+  for (int i = 0; i < kMaxSigs; i++) {
+    plan.sig_pending_posts[i] = mail_counts.sig_pending_posts[i];
+    plan.sig_pending_downloads[i] = mail_counts.sig_pending_downloads[i];
+    plan.sig_pending_uploads[i] = mail_counts.sig_pending_uploads[i];
+  }
+}
+
+void visits_prepare() {
+  plan.visits_left = 0;
+  plan.visit_index = 0;
+  if (app.session_kind != 0 || !(cfg->SessionFlags & kSigMaster)) return;
+  int n = 0;
+  for (int i = 0; i < cfg->SigCount && i < kMaxSigs; i++) {
+    reader.sig_db_captured[i] = reader.sig_forum_captured[i] = 0;
+    if (!(cfg->SigFlags[i] & kSigScheduled) || !sig_has_work(i)) continue;
+    if (cfg->SigName[i][0] == '\0') break;
+    plan.visit_list[n] = static_cast<int16_t>(i);
+    if (strncmp(cfg->SigCode[i], "DEF", 3) == 0 && n > 0) {
+      plan.visit_list[n] = plan.visit_list[0];
+      plan.visit_list[0] = static_cast<int16_t>(i);
+    }
+    n++;
+    notify_sessionf("%s Options Activated.\n", cfg->SigName[i]);
+  }
+  plan.visits_left = static_cast<int16_t>(n);
+}
+
+}  // namespace
+
+void plan_prepare() {
+  plan_reset();
+  counts_from_mailbox();
+  plan.retrieve_mail = 1;
+  uint16_t flags = cfg->SessionFlags;
+  if (!(flags & kEmailMaster) || !(flags & kSendMail)) {
+    plan.pending_mail = plan.pending_kind1 = plan.pending_internet = 0;
+  }
+  if (!(flags & kRetrieveMail)) plan.retrieve_mail = 0;
+  if (flags & kSigMaster) {
+    if (!(flags & kPostSigMessages)) plan.pending_posts = 0;
+  } else {
+    plan.pending_posts = plan.pending_uploads = plan.pending_downloads = 0;
+  }
+  plan.clear_mailbox = (flags & kClearMailbox) ? 1 : 0;
+  visits_prepare();
+}
+
+int sig_has_work(int i) {
+  uint16_t sig = cfg->SigFlags[i];
+  uint16_t flags = cfg->SessionFlags;
+  if ((sig & kSigRetrieve) && (flags & kGetSigMessages)) return 1;
+  if ((sig & kSigPost) && plan.sig_pending_posts[i] > 0 && (flags & kPostSigMessages)) return 1;
+  if ((sig & kSigDownload) && plan.sig_pending_downloads[i] > 0) return 1;
+  if ((sig & kSigUpload) && plan.sig_pending_uploads[i] > 0) return 1;
+  return (sig & (kSigCatalog | kSigTopicList)) ? 1 : 0;
+}
+
+int plan_has_work() {
+  return plan.visits_left > 0 || plan.pending_mail > 0 || plan.pending_kind1 > 0 ||
+         plan.pending_internet > 0 || plan.retrieve_mail || plan.clear_mailbox;
+}
+
+void plan_counts_clear() {
+  plan.pending_mail = plan.visits_left = plan.pending_internet = 0;
+  plan.pending_uploads = plan.pending_downloads = 0;
+}
+
+void session_plan() {
+  if (!interp.automation_active) return;
+  interp.automation_active = 3;
+  char line[96];
+  snprintf(line, sizeof line, "login %s", interp.dial_command);
+  for (;;) {
+    if (run_line(line)) break;
+    network_logon();
+    if (line_carrier() || !interp.automation_active) break;
+    // The call went through but the line dropped during the network's
+    // logon: that was an attempt too, or a host that answers and hangs up
+    // would be dialed for ever.
+    if (--interp.redial_count < 0) {
+      stop_automation();
+      break;
+    }
+  }
+  if (!interp.automation_active) return;
+  service_login();
+  if (!interp.automation_active) return;
+  if (app.session_kind != 0) {
+    run_line("realtime");
+    stop_automation();
+    return;
+  }
+  if (app.stay_online) {
+    interp.stop_requested = 1;
+  } else {
+    service_logoff();
+  }
+}

@@ -1,0 +1,76 @@
+// The orvik program as a whole, headless, in a scratch directory.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/settings.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+class Program : public ScratchDir {
+ protected:
+  // Runs orvik with the keys given; returns its exit code.
+  int run(const std::string& args, const std::string& keys) {
+    write_file("keys.txt", keys);
+    const char* bin = getenv("ORVIK_BIN");
+    if (bin == nullptr) {
+      ADD_FAILURE() << "ORVIK_BIN names the directory of the programs";
+      return -1;
+    }
+    std::string cmd = std::string("ORVIK_HEADLESS=1 ORVIK_KEYS=keys.txt ORVIK_DUMP=dump.txt ") +
+                      bin + "/orvik " + args + " > out.txt 2>&1 < /dev/null";
+    int status = system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  Settings stored() {
+    Settings s;
+    memset(&s, 0, sizeof s);
+    std::string image = read_file("ORVIK.CFG");
+    memcpy(&s, image.data(), std::min(image.size(), sizeof s));
+    return s;
+  }
+};
+
+TEST_F(Program, FirstStartInAnEmptyDirectory) {
+  // The settings dialog opens; Esc and "no" to "Save Settings?" end the run.
+  EXPECT_EQ(run("", "<Dump><Esc>n"), 0) << read_file("out.txt");
+  EXPECT_NE(read_file("dump.txt").find("DEFAULT SETTINGS"), std::string::npos);
+  std::string image = read_file("ORVIK.CFG");
+  ASSERT_EQ(image.size(), 1536u);
+  Settings expect;
+  memset(&expect, 0, sizeof expect);
+  snprintf(expect.DialPfix, sizeof expect.DialPfix, "%s", kDefaultDialPrefix);
+  expect.BaudRate = 2400;
+  expect.CommPort = 2;
+  expect.Protocol = 4;
+  expect.SessionFlags = 0x003F;
+  EXPECT_EQ(memcmp(image.data(), &expect, sizeof expect), 0);
+}
+
+TEST_F(Program, StoredProtocolOutOfRangeIsSavedAs4) {
+  EXPECT_EQ(run("", "<Esc>n"), 0);
+  for (int bad : {0, 7, 9}) {
+    std::string image = read_file("ORVIK.CFG");
+    snprintf(&image[0], 13, "JSMITH");      // a user: no first-run dialog
+    image[1137] = char(bad);
+    write_file("ORVIK.CFG", image);
+    EXPECT_EQ(run("", "<F10>"), 0) << read_file("out.txt");
+    EXPECT_EQ(int(stored().Protocol), 4) << bad;
+  }
+}
+
+TEST_F(Program, HelpAndVersion) {
+  EXPECT_EQ(run("--help", ""), 0);
+  std::string help = read_file("out.txt");
+  for (const char* opt : {"exit", "nolog", "irq<N>", "com<N>", "ftp [BAUD]", "--version"}) {
+    EXPECT_NE(help.find(opt), std::string::npos) << opt;
+  }
+  EXPECT_EQ(run("--version", ""), 0);
+  EXPECT_EQ(read_file("out.txt").rfind("orvik ", 0), 0u);
+  EXPECT_FALSE(file_exists("ORVIK.CFG"));  // neither touches the settings
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// tests/transfer/robust_test.cpp -- what the remote cannot be trusted
+// with: hostile file names, a broken link, a noisy line.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "tests/support/scratch.h"
+#include "tests/transfer/peers.h"
+#include "transfer/crc.h"
+#include "transfer/zframe.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> listing(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// ---- a scripted sender that sends whatever names it is given ----
+
+int get_byte(int fd, int timeout_ms) {
+  pollfd p{fd, POLLIN, 0};
+  if (poll(&p, 1, timeout_ms) <= 0) return -1;
+  uint8_t c;
+  return read(fd, &c, 1) == 1 ? c : -2;
+}
+
+bool wait_for(int fd, int want) {
+  for (int c; (c = get_byte(fd, 15000)) >= 0;)
+    if (c == want) return true;
+  return false;
+}
+
+void put(int fd, const std::vector<uint8_t>& b) { ASSERT_EQ(write(fd, b.data(), b.size()), ssize_t(b.size())); }
+
+std::vector<uint8_t> ymodem_block(int number, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> b = {uint8_t(data.size() == 1024 ? 0x02 : 0x01), uint8_t(number),
+                            uint8_t(~number)};
+  b.insert(b.end(), data.begin(), data.end());
+  uint16_t crc = crc16_block(0, data.data(), data.size());
+  b.push_back(uint8_t(crc >> 8));
+  b.push_back(uint8_t(crc));
+  return b;
+}
+
+std::vector<uint8_t> header_for(const std::string& name, size_t length) {
+  std::vector<uint8_t> h(name.begin(), name.end());
+  h.push_back(0);
+  std::string rest = std::to_string(length) + " 0 0 0";
+  h.insert(h.end(), rest.begin(), rest.end());
+  h.push_back(0);
+  return h;
+}
+
+void ymodem_send_names(int fd, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    std::vector<uint8_t> b0 = header_for(name, 7);
+    b0.resize(128, 0);
+    ASSERT_TRUE(wait_for(fd, 'C'));
+    put(fd, ymodem_block(0, b0));
+    ASSERT_TRUE(wait_for(fd, 0x06));
+    ASSERT_TRUE(wait_for(fd, 'C'));
+    std::vector<uint8_t> data(1024, 0x1A);
+    memcpy(data.data(), "payload", 7);
+    put(fd, ymodem_block(1, data));
+    ASSERT_TRUE(wait_for(fd, 0x06));
+    put(fd, {0x04});
+    ASSERT_TRUE(wait_for(fd, 0x06));
+  }
+  ASSERT_TRUE(wait_for(fd, 'C'));
+  put(fd, ymodem_block(0, std::vector<uint8_t>(128, 0)));
+  wait_for(fd, 0x06);
+}
+
+int fd_source(void* ctx, unsigned tenths) {
+  int c = get_byte(*static_cast<int*>(ctx), int(tenths) * 100);
+  return c == -2 ? int(kZNoCarrier) : c < 0 ? int(kZTimeout) : c;
+}
+
+int zread(ZReader* r, uint8_t hdr[4], int want) {
+  for (int i = 0; i < 20; i++) {
+    int t = zframe_read_header(r, hdr);
+    if (t == want || t == kZNoCarrier) return t;
+  }
+  return -100;
+}
+
+void zsend(int fd, ZWriter* w) {
+  put(fd, std::vector<uint8_t>(w->buf, w->buf + w->n));
+  w->n = 0;
+}
+
+void zmodem_send_names(int fd, const std::vector<std::string>& names) {
+  int sock = fd;
+  ZReader r{fd_source, &sock, false, 150, 10000, false, -1};
+  ZWriter w;
+  zframe_writer_init(&w, true);
+  uint8_t h[4];
+  ASSERT_EQ(zread(&r, h, ZRINIT), ZRINIT);
+  for (const std::string& name : names) {
+    std::vector<uint8_t> info = header_for(name, 7);
+    uint8_t f[4] = {0, 0, 0, 1};
+    zframe_bin_header(&w, ZFILE, f, false);
+    zframe_data(&w, info.data(), info.size(), ZCRCW, false);
+    zsend(fd, &w);
+    ASSERT_EQ(zread(&r, h, ZRPOS), ZRPOS);
+    zframe_pos(h, 0);
+    zframe_bin_header(&w, ZDATA, h, false);
+    zframe_data(&w, reinterpret_cast<const uint8_t*>("payload"), 7, ZCRCE, false);
+    zframe_pos(h, 7);
+    zframe_bin_header(&w, ZEOF, h, false);
+    zsend(fd, &w);
+    ASSERT_EQ(zread(&r, h, ZRINIT), ZRINIT);
+  }
+  zframe_pos(h, 0);
+  zframe_hex_header(&w, ZFIN, h);
+  zsend(fd, &w);
+  zread(&r, h, ZFIN);
+  put(fd, {'O', 'O'});
+}
+
+class HostileNames : public ScratchDir, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HostileNames, LandAsSafeNamesInsideTheDownloadDirectory) {
+  int code = GetParam();
+  std::string top = make_dir("top");
+  std::string dl = top + "/dl";
+  fs::create_directory(dl);
+  std::vector<std::string> names = {"../up1", "/tmp/abs2", "a/b3", "ct\x01l\x1b" "4", "..",
+                                    "../../tmp"};
+  int s[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, s), 0);
+  Side ours{{xfer_path(), "receive", std::to_string(code), "dl"}, top};
+  int pid = start_side(ours, s[1], dir_ + "/xfer.log");
+  close(s[1]);
+  if (code == 4)
+    zmodem_send_names(s[0], names);
+  else
+    ymodem_send_names(s[0], names);
+  close(s[0]);
+  EXPECT_EQ(finish_side(pid, 30), 0) << slurp(dir_ + "/xfer.log");
+  EXPECT_EQ(listing(dl), (std::set<std::string>{"up1", "abs2", "b3", "ctl4", "noname", "tmp"}))
+      << slurp(dir_ + "/xfer.log");
+  EXPECT_EQ(listing(top), (std::set<std::string>{"dl"}));
+  EXPECT_FALSE(fs::exists("/tmp/abs2"));
+  EXPECT_EQ(slurp(dl + "/b3"), "payload");
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, HostileNames, ::testing::Values(4, 5),
+                         [](const auto& info) { return info.param == 4 ? "zmodem" : "ymodem"; });
+
+// ---- an interrupted ZMODEM download resumes where it stopped ----
+
+class Resume : public ScratchDir {};
+
+TEST_F(Resume, InterruptedZmodemReceiveContinuesAtThePartialLength) {
+  std::string a = make_dir("a"), b = make_dir("b");
+  const size_t size = 4 * 1024 * 1024;
+  std::string data = random_bytes(size, 99);
+  spill(b + "/big.bin", data);
+  Side ours{{xfer_path(), "receive", "4"}, a};
+  Side theirs{{"sz", "-y", "big.bin"}, b};
+  RelayConfig cut;
+  cut.cut_after = size / 2;
+  PairResult first = run_pair(ours, theirs, 60, &cut);
+  size_t partial = slurp(a + "/big.bin").size();
+  ASSERT_GT(partial, size / 8) << first.log[0];
+  ASSERT_LT(partial, size);
+  ASSERT_EQ(data.compare(0, partial, slurp(a + "/big.bin")), 0);
+  RelayConfig clean;
+  PairResult second = run_pair(ours, theirs, 60, &clean);
+  EXPECT_EQ(second.rc[0], 0) << second.log[0];
+  EXPECT_TRUE(slurp(a + "/big.bin") == data);
+  // Only the rest crossed the line the second time.
+  EXPECT_LT(second.relay.bytes, (size - partial) * 14 / 10 + 4096);
+}
+
+TEST_F(Resume, ZmodemSendResumesAtTheReceiversPartialFile) {
+  std::string a = make_dir("a"), b = make_dir("b");
+  const size_t size = 4 * 1024 * 1024, partial = size / 2 + 4321;
+  std::string data = random_bytes(size, 98);
+  spill(a + "/big.bin", data);
+  spill(b + "/big.bin", data.substr(0, partial));   // what an interrupted download left
+  Side ours{{xfer_path(), "send", "4", "big.bin"}, a};
+  Side theirs{{"rz", "-y"}, b};
+  RelayConfig clean;
+  PairResult r = run_pair(ours, theirs, 60, &clean);
+  EXPECT_EQ(r.rc[0], 0) << r.log[0];
+  EXPECT_EQ(r.rc[1], 0) << r.log[1];
+  EXPECT_TRUE(slurp(b + "/big.bin") == data);
+  EXPECT_LT(r.relay.bytes, (size - partial) * 14 / 10 + 8192);
+}
+
+// ---- a noisy line: corruption and loss in both directions, beside lrzsz on
+// the same relay.  1 MB by default to keep the suite short; ORVIK_NOISY_MB=5
+// runs the full 5 MB.
+
+struct Noisy {
+  const char* name;
+  std::vector<std::string> sender, receiver;
+  bool ours_sends, ours_receives;
+  size_t default_kb;
+};
+
+void PrintTo(const Noisy& n, std::ostream* os) { *os << n.name; }
+
+class NoisyLine : public ScratchDir, public ::testing::WithParamInterface<Noisy> {};
+
+TEST_P(NoisyLine, FileArrivesIntact) {
+  const Noisy& n = GetParam();
+  std::string a = make_dir("a"), b = make_dir("b");
+  const char* kb = getenv("ORVIK_NOISY_KB");
+  std::string data = random_bytes((kb ? size_t(atoi(kb)) : n.default_kb) * 1024, 5);
+  spill(a + "/noisy.bin", data);
+  Side sender{n.sender, a}, receiver{n.receiver, b};
+  if (n.ours_sends) sender.argv.insert(sender.argv.begin(), xfer_path());
+  if (n.ours_receives) receiver.argv.insert(receiver.argv.begin(), xfer_path());
+  RelayConfig noise;
+  noise.seed = uint32_t(time(nullptr));
+  noise.corrupt_one_in = 20000;
+  noise.drop_one_in = 50000;
+  PairResult r = run_pair(sender, receiver, kb ? 900 : 160, &noise);
+  printf("[ relay ] %s: seed %u, %llu bytes, %llu corrupted, %llu dropped, %.1f s\n", n.name,
+         noise.seed, (unsigned long long)r.relay.bytes, (unsigned long long)r.relay.corrupted,
+         (unsigned long long)r.relay.dropped, r.seconds);
+  EXPECT_EQ(r.rc[0], 0) << r.log[0].substr(r.log[0].size() > 3000 ? r.log[0].size() - 3000 : 0);
+  EXPECT_EQ(r.rc[1], 0) << r.log[1].substr(r.log[1].size() > 3000 ? r.log[1].size() - 3000 : 0);
+  EXPECT_TRUE(slurp(b + "/noisy.bin") == data);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Relay, NoisyLine,
+    ::testing::Values(Noisy{"zmodem_send", {"send", "4", "noisy.bin"}, {"rz", "-y"}, true, false, 1024},
+                      Noisy{"zmodem_receive", {"sz", "-y", "noisy.bin"}, {"receive", "4"}, false, true, 1024},
+                      Noisy{"zmodem_lrzsz", {"sz", "-y", "noisy.bin"}, {"rz", "-y"}, false, false, 1024},
+                      Noisy{"ymodem_send", {"send", "5", "noisy.bin"}, {"rb", "-y"}, true, false, 512},
+                      Noisy{"ymodem_receive", {"sb", "-y", "noisy.bin"}, {"receive", "5"}, false, true, 512},
+                      Noisy{"ymodem_lrzsz", {"sb", "-y", "noisy.bin"}, {"rb", "-y"}, false, false, 512}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

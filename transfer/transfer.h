@@ -1,0 +1,40 @@
+// transfer/transfer.h -- the transfer front end: the current protocol,
+// the choice of engine and its options, batch loops, the progress lines on
+// the session screen (Esc aborts), and the two transfers without a
+// protocol: the ASCII upload and the ASCII download (the capture switched on).
+//
+// Protocol codes:
+//   0 XMODEM checksum   1 XMODEM CRC   2 XMODEM-1K   3 Kermit (runs XMODEM-1K)
+//   4 ZMODEM            5 YMODEM batch               other: as 2
+#pragma once
+#include <cstdint>
+
+extern int16_t transfer_protocol;
+extern char transfer_file[128];      // the name being sent, or the receive target
+extern char transfer_request[128];   // what the caller asks for, copied to transfer_file
+
+int transfer_run(int direction);     // 1 send, 0 receive -> 0 something moved, 1 nothing
+// Sends several files in one batch (one session for ZMODEM and YMODEM batch).
+int transfer_send_files(const char* const* names, int count);
+int transfer_progress(int event, const char* text, long number);
+int protocol_menu();                 // 1-7, 0 for Esc
+void protocol_from_choice(int choice);
+int transfer_upload();
+int transfer_download();
+int text_upload(const char* name);   // 0 sent (or carrier lost), 1 the file did not open
+void transfer_ascii_download();
+
+// What the session layer lends the front end.  Null entries do nothing.
+struct TransferHooks {
+  void (*host_output)();   // passes what the host is sending through the session's reader
+  void (*logoff)();        // the session's handling of a lost carrier
+  // Switches the session capture on; 1 when it was already on.  Names the file.
+  int (*capture_on)(char* name, int size);
+};
+void transfer_install_hooks(const TransferHooks* hooks);
+TransferHooks transfer_hooks();
+
+// The online menu asks downloads of codes 3-5 to go to the download directory.
+void transfer_use_download_dir(int on);
+
+void transfer_reset();   // tests: protocol 0, names empty, hooks removed

@@ -1,0 +1,139 @@
+// transfer/xfer_main.cpp -- xfer: the transfer engines on standard input
+// and output, for piping to another program or a socket.
+//
+//   xfer send CODE FILE...        xfer receive CODE [DIR|NAME]
+//
+// Progress goes to standard error; Ctrl-C cancels the transfer.  Exit code
+// 0 when something was transferred, 1 when nothing was, 2 for misuse.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/notify.h"
+#include "platform/cleanup.h"
+#include "platform/clock.h"
+#include "platform/dos.h"
+#include "platform/keyboard.h"
+#include "platform/line.h"
+#include "platform/pc.h"
+#include "serial/com.h"
+#include "transfer/transfer.h"
+
+namespace {
+
+constexpr int kPort = 0;   // COM1
+constexpr unsigned kBaud = 115200;
+
+const char kUsage[] =
+    "usage: xfer send CODE FILE...\n"
+    "       xfer receive CODE [DIR|NAME]\n"
+    "\n"
+    "Runs a file transfer on standard input and output; progress goes to\n"
+    "standard error, Ctrl-C cancels.  CODE is the protocol:\n"
+    "  0  XMODEM (checksum)     3  Kermit choice (runs XMODEM-1K)\n"
+    "  1  XMODEM (CRC)          4  ZMODEM\n"
+    "  2  XMODEM-1K             5  YMODEM batch\n"
+    "A receive writes into DIR (default: the current directory); the\n"
+    "single-file codes 0-3 may be given a file NAME instead.  Received\n"
+    "names are reduced to safe 8.3 names inside that directory.\n"
+    "Exit code: 0 transferred, 1 nothing transferred, 2 wrong usage.\n";
+
+struct Tool {
+  uint64_t last_counter_ms;
+  bool counter_shown;
+};
+
+Tool tool;
+
+// Progress lines on standard error; running counters at most ten a second.
+void show(const char* text) {
+  size_t n = strlen(text);
+  bool counter = n > 0 && text[n - 1] == '\r';
+  if (counter) {
+    uint64_t now = clock_ms();
+    if (tool.counter_shown && now - tool.last_counter_ms < 100) return;
+    tool.last_counter_ms = now;
+  }
+  if (!counter && tool.counter_shown) fputs("\n", stderr);
+  tool.counter_shown = counter;
+  fputs(text, stderr);
+  fflush(stderr);
+}
+
+void on_break() { keyboard_feed("<Esc>"); }
+
+int usage(const char* why) {
+  if (why) fprintf(stderr, "xfer: %s\n\n", why);
+  fputs(kUsage, why ? stderr : stdout);
+  return why ? 2 : 0;
+}
+
+bool parse_code(const char* text, int16_t* code) {
+  if (!text[0] || text[1] || text[0] < '0' || text[0] > '5') return false;
+  *code = int16_t(text[0] - '0');
+  return true;
+}
+
+void open_line() {
+  line_bind_stdio(kPort + 1);
+  if (!com_install(kPort, 8192, 4096)) {
+    fprintf(stderr, "xfer: no memory for the line buffers\n");
+    exit(1);
+  }
+  com_set_line(kBaud, 8, 0, 1);
+  com_set_flow(kFlowRtsReceive | kFlowCtsTransmit);
+}
+
+void close_line() {
+  while (!com_tx_empty() && com_carrier()) pc_idle();
+  pc_service();
+  com_remove(kPort);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && (!strcmp(argv[1], "--help") || !strcmp(argv[1], "-h"))) return usage(nullptr);
+  if (argc < 3) return usage("a direction and a protocol code are needed");
+  bool sending = !strcmp(argv[1], "send");
+  if (!sending && strcmp(argv[1], "receive") != 0)
+    return usage("the direction is \"send\" or \"receive\"");
+  if (!parse_code(argv[2], &transfer_protocol)) return usage("CODE is a digit 0-5");
+  if (sending && argc < 4) return usage("nothing to send");
+  if (!sending && argc > 4) return usage("a receive takes one DIR or NAME");
+  if (sending) {
+    for (int i = 3; i < argc; i++) {
+      if (dos_file_size(argv[i]) < 0 || dos_is_directory(argv[i])) {
+        fprintf(stderr, "xfer: %s: no such file\n", argv[i]);
+        return 2;
+      }
+    }
+  }
+  keyboard_set_headless(1);
+  NotifyOps ops{};
+  ops.session = show;
+  notify_install(&ops);
+  cleanup_set_break_handler(on_break);
+
+  const char* target = argc == 4 ? argv[3] : "";
+  if (!sending && target[0] && dos_is_directory(target)) {
+    if (chdir(target) != 0) {
+      fprintf(stderr, "xfer: cannot enter %s\n", target);
+      return 2;
+    }
+    target = "";
+  }
+  open_line();
+  int result;
+  if (sending) {
+    result = transfer_send_files(argv + 3, argc - 3);
+  } else {
+    snprintf(transfer_request, sizeof transfer_request, "%s", target);
+    result = transfer_run(0);
+  }
+  close_line();
+  if (tool.counter_shown) fputs("\n", stderr);
+  return result == 0 ? 0 : 1;
+}

@@ -1,0 +1,300 @@
+// transfer/xmodem_receive.cpp -- the XMODEM family receiver.
+//
+// Asks with C (falling back to NAK after three silent tries), checks each
+// block's number, complement and check value, acknowledges good blocks and
+// duplicates, and takes name, length and date from a block 0.  A received
+// name is reduced to a safe base name that stays in the target directory.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dos.h"
+#include "serial/com.h"
+#include "transfer/crc.h"
+#include "transfer/fileinfo.h"
+#include "transfer/line_io.h"
+#include "transfer/xmodem.h"
+
+namespace {
+
+constexpr int kSoh = 0x01, kStx = 0x02, kEot = 0x04, kAck = 0x06, kNak = 0x15, kCan = 0x18,
+              kSyn = 0x16;
+constexpr unsigned kBlockWait = 100;   // tenths
+constexpr unsigned kCharWait = 5;      // tenths
+constexpr unsigned kEotQuiet = 1;      // tenths of silence that make an EOT genuine
+constexpr int kErrorLimit = 10;
+constexpr char kPlaceholder[] = "RECEIVE.$$$";
+
+struct Receiver {
+  TransferProgress progress;
+  TimerHandle block_timer;
+  TimerHandle char_timer;
+  char path[kDosPath];
+  size_t dir_len;         // length of the directory part when the target is a directory
+  bool target_is_dir;
+  bool batch;
+  bool long_blocks;
+  FILE* file;
+  bool header_seen;       // a block 0 named the file
+  uint32_t length;        // from block 0; 0 when unknown
+  uint32_t written;
+  uint32_t mtime;
+  long expected;
+  bool first_phase;
+  bool checksum;
+  int errors;
+  bool can_seen;
+  int result;             // -1 running, 0 nothing (more), 1 a file arrived
+  bool failed;
+  int code;
+  const char* message;
+};
+
+void fail(Receiver& r, int code, const char* message) {
+  if (r.failed || r.result >= 0) return;
+  r.failed = true;
+  r.code = code;
+  r.message = message;
+}
+
+void report(Receiver& r, int event, const char* text, long number) {
+  if (r.failed) return;
+  if (r.progress(event, text, number) == 0) fail(r, kXmOperator, "Cancelled by operator");
+}
+
+void request(Receiver& r) { com_put(r.checksum ? kNak : 'C'); }
+
+void set_target(Receiver& r, const char* target) {
+  snprintf(r.path, sizeof r.path, "%s", target ? target : "");
+  size_t n = strlen(r.path);
+  r.target_is_dir = n == 0 || r.path[n - 1] == '\\' || r.path[n - 1] == ':' ||
+                    r.path[n - 1] == '/' || dos_is_directory(r.path);
+  if (!r.target_is_dir) return;
+  if (n > 0 && r.path[n - 1] != '\\' && r.path[n - 1] != ':' && r.path[n - 1] != '/' &&
+      n + 1 < sizeof r.path)
+    r.path[n++] = '/';
+  r.dir_len = n;
+  snprintf(r.path + n, sizeof r.path - n, "%s", kPlaceholder);
+}
+
+void take_name(Receiver& r, const char* name) {
+  if (r.target_is_dir && name[0]) snprintf(r.path + r.dir_len, sizeof r.path - r.dir_len, "%s", name);
+}
+
+bool create_file(Receiver& r, long blocks) {
+  r.file = dos_fopen(r.path, "wb");
+  if (!r.file) {
+    fail(r, kXmDisk, r.path);
+    return false;
+  }
+  report(r, 9, r.path, blocks);
+  return true;
+}
+
+void finish_file(Receiver& r) {
+  if (r.file) fclose(r.file);
+  r.file = nullptr;
+  if (r.mtime) dos_set_file_time(r.path, fileinfo_unstamp(r.mtime));
+}
+
+// Block 0: the file header.  Returns false when the batch has ended.
+bool block_zero(Receiver& r, const uint8_t* data) {
+  com_put(kAck);
+  report(r, 8, "", 0);
+  FileInfo info;
+  long blocks = 0;
+  if (r.batch) {
+    fileinfo_parse(data, 128, &info);
+    if (!info.name[0]) return false;
+    request(r);
+    int port = com_get_port();
+    batch_totals_set(port, info.files_left, info.bytes_left);
+    unsigned size = r.long_blocks ? 1024 : 128;
+    blocks = long((info.length + size - 1) / size);
+    if (info.files_left > 1) {
+      char text[16];
+      snprintf(text, sizeof text, "%lu", (unsigned long)info.bytes_left);
+      report(r, 11, text, info.files_left);
+    }
+  } else {
+    fileinfo_parse_plain(data, &info);
+    if (info.program[0]) report(r, 10, info.program, 0);
+  }
+  take_name(r, info.name);
+  r.length = info.length;
+  r.mtime = info.mtime;
+  r.header_seen = true;
+  if (r.failed || !create_file(r, blocks)) return true;
+  r.errors = 0;
+  r.first_phase = false;
+  return true;
+}
+
+void data_block(Receiver& r, const uint8_t* data, unsigned size) {
+  com_put(kAck);
+  report(r, 8, "", r.expected);
+  r.errors = 0;
+  r.first_phase = false;
+  if (!r.file && !create_file(r, 0)) return;
+  size_t n = size;
+  if (r.length > 0) n = r.length - r.written < size ? r.length - r.written : size;
+  if (n > 0) {
+    size_t w = fwrite(data, 1, n, r.file);
+    if (ferror(r.file)) return fail(r, kXmWrite, "Write error");
+    if (w < n) return fail(r, kXmShortWrite, "Write error");
+  }
+  r.written += uint32_t(n);
+  r.expected++;
+}
+
+// A counted error: status word, then a fresh request.
+void error(Receiver& r, const char* status) {
+  if (++r.errors > kErrorLimit) return fail(r, kXmErrors, "Too many errors");
+  if (r.first_phase && r.errors >= 4) r.checksum = true;
+  request(r);
+  report(r, 7, status, r.expected);
+  timer_set(r.block_timer, kBlockWait);
+}
+
+// Reads one byte of a block within the character time-out; -1 when none.
+int block_byte(Receiver& r) {
+  int c = xline_get(r.char_timer, kCharWait);
+  if (c == kLineNoCarrier) fail(r, kXmCarrier, "Lost carrier");
+  return c < 0 ? -1 : c;
+}
+
+void block(Receiver& r, int head) {
+  unsigned size = head == kStx ? 1024 : 128;
+  bool checksum = head == kSyn || r.checksum;
+  int number = block_byte(r);
+  if (number < 0) return;
+  int complement = block_byte(r);
+  if (complement < 0 || complement != (~number & 0xFF)) return;
+  unsigned ahead = unsigned(number - r.expected) & 0xFF;
+  if (ahead >= 1 && ahead <= 100) {
+    report(r, 1, "Future block", 12);
+    return;
+  }
+  uint8_t data[1024];
+  uint16_t crc = 0;
+  uint8_t sum = 0;
+  for (unsigned i = 0; i < size; i++) {
+    int c = block_byte(r);
+    if (c < 0) return r.failed ? void() : error(r, "Short");
+    data[i] = uint8_t(c);
+    crc = crc16_update(crc, data[i]);
+    sum = uint8_t(sum + data[i]);
+  }
+  if (checksum) {
+    int c = block_byte(r);
+    if (c < 0) return r.failed ? void() : error(r, "Short");
+    if (c != sum) return error(r, "Chk");
+  } else {
+    int hi = block_byte(r);
+    int lo = hi < 0 ? -1 : block_byte(r);
+    if (lo < 0) return r.failed ? void() : error(r, "Short");
+    if (uint16_t(hi << 8 | lo) != crc) return error(r, "CRC");
+  }
+  if (number == 0 && r.expected == 1) {
+    if (!block_zero(r, data)) {
+      report(r, 1, "No more files", 2);
+      r.result = 0;
+    }
+  } else if (number == (r.expected & 0xFF)) {
+    data_block(r, data, size);
+  } else {
+    com_put(kAck);
+    report(r, 8, "Dup", number);
+    r.errors = 0;
+  }
+  timer_set(r.block_timer, kBlockWait);
+}
+
+// An EOT that more bytes follow at once is a stray data byte, not the end.
+bool genuine_eot(Receiver& r) {
+  timer_set(r.char_timer, kEotQuiet);
+  while (!timer_expired(r.char_timer)) {
+    if (com_rx_ready()) return false;
+    xline_idle();
+  }
+  return !com_rx_ready();
+}
+
+void end_of_file(Receiver& r) {
+  com_put(kAck);
+  report(r, 8, "", r.expected);
+  if (r.expected == 1 && !r.header_seen) {
+    if (r.file) {
+      fclose(r.file);
+      r.file = nullptr;
+      dos_remove(r.path);
+    }
+    report(r, 1, "No more files", 2);
+    r.result = 0;
+    return;
+  }
+  finish_file(r);
+  if (!r.failed) r.result = 1;
+}
+
+void run(Receiver& r) {
+  request(r);
+  report(r, 7, "Init", r.expected);
+  timer_set(r.block_timer, kBlockWait);
+  while (!r.failed && r.result < 0) {
+    if (!com_carrier()) return fail(r, kXmCarrier, "Lost carrier");
+    if (!com_rx_ready()) {
+      if (timer_expired(r.block_timer)) {
+        error(r, "Time");
+      } else {
+        xline_idle();
+      }
+      continue;
+    }
+    int c = com_get();
+    if (c == kCan) {
+      if (r.can_seen) return fail(r, kXmRemote, "Cancelled by remote");
+      r.can_seen = true;
+      continue;
+    }
+    r.can_seen = false;
+    if (c == kEot) {
+      if (genuine_eot(r)) end_of_file(r);
+    } else if (c == kSoh || c == kStx || c == kSyn) {
+      block(r, c);
+    }
+  }
+}
+
+}  // namespace
+
+int xmodem_receive(const char* target, TransferProgress progress) {
+  const TransferOptions& o = *transfer_options_get();
+  Receiver r{};
+  r.progress = progress;
+  r.batch = o.batch_kind == 1;
+  r.long_blocks = o.long_blocks != 0;
+  r.expected = 1;
+  r.first_phase = true;
+  r.result = -1;
+  set_target(r, target);
+  LineSaved saved;
+  xline_enter(&saved, 0xF1, 0);
+  r.block_timer = timer_alloc();
+  r.char_timer = timer_alloc();
+  if (!r.block_timer || !r.char_timer) {
+    fail(r, kXmNoTimer, "No free timer handles");
+  } else {
+    run(r);
+  }
+  if (r.failed) {
+    xline_cancel(5);
+    progress(0, r.message, r.code);
+  } else if (r.result == 1) {
+    progress(0, "End of file", 1);
+  }
+  if (r.file) fclose(r.file);
+  if (r.block_timer) timer_free(r.block_timer);
+  if (r.char_timer) timer_free(r.char_timer);
+  xline_leave(&saved);
+  return r.result == 1 && !r.failed ? 1 : 0;
+}
