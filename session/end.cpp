@@ -6,6 +6,7 @@
 #include "session/driver.h"
 #include "session/host.h"
 #include "session/interp.h"
+#include "store/import.h"
 
 void session_end() {
   session_capture_close();
@@ -17,6 +18,7 @@ void session_end() {
     app.session_completed = 0;
   }
   if (app.captures_waiting) app.session_completed = 1;
+  import_flags.disk_full = reader.write_error;
   interp.automation_active = 0;
   app.session_kind = 0;
   session.manual_mode = 0;

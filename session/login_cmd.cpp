@@ -9,6 +9,7 @@
 #include "session/host.h"
 #include "session/interp.h"
 #include "session/line.h"
+#include "tasks/mail.h"
 #include "tasks/plan.h"
 #include "tasks/protocol.h"
 #include "transfer/transfer.h"
@@ -98,6 +99,7 @@ void service_greeting(int realtime) {
   }
   interp.press_return_done = 1;
   if (plan_has_work()) host_prompts_set();
+  if (plan.retrieve_mail) mail_fetch();
   if (reader.binary_mail_found) binary_mail_fetch();
 }
 

@@ -10,7 +10,9 @@
 #include "session/host.h"
 #include "session/interp.h"
 #include "session/line.h"
+#include "store/import.h"
 #include "store/mailbox.h"
+#include "tasks/mail.h"
 
 Plan plan;
 
@@ -54,10 +56,21 @@ void visits_prepare() {
   plan.visits_left = static_cast<int16_t>(n);
 }
 
+// The forum and database tasks are not part of this program yet: a SIG
+// scheduled for a visit is named and passed over.
+void sig_visits_skip() {
+  for (; plan.visits_left > 0; plan.visits_left--) {
+    int sig = plan.visit_list[plan.visit_index++];
+    notify_sessionf("%s SIG visit skipped: forum and database tasks are not available yet.\n",
+                    cfg->SigName[sig]);
+  }
+}
+
 }  // namespace
 
 void plan_prepare() {
   plan_reset();
+  import_flags = ImportFlags{};
   counts_from_mailbox();
   plan.retrieve_mail = 1;
   uint16_t flags = cfg->SessionFlags;
@@ -119,6 +132,18 @@ void session_plan() {
     stop_automation();
     return;
   }
+  if (plan.pending_lists > 0 && list_files_send()) return;
+  if (plan.pending_mail > 0) {
+    if (mail_send()) return;
+    if (plan.pending_internet <= 0) interp.at_main_prompt = 0;
+  }
+  if (plan.pending_internet > 0) {
+    if (internet_mail_send()) return;
+    interp.at_main_prompt = 0;
+  }
+  if (plan.mail_fetched && interp.at_main_prompt == 1) interp.at_main_prompt = 0;
+  sig_visits_skip();
+  if (plan.clear_mailbox && mailbox_clear()) return;
   if (app.stay_online) {
     interp.stop_requested = 1;
   } else {

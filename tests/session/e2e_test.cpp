@@ -2,10 +2,6 @@
 // emulator against the bundled test service on 127.0.0.1: dial, the route's
 // logon, login, logoff, hang-up and the session log line.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,59 +19,11 @@
 #include "session/line.h"
 #include "tasks/plan.h"
 #include "tests/support/scratch.h"
-
-extern char** environ;
+#include "tests/support/service.h"
 
 namespace {
 
 const char* const kPassword = "Secr3tPw";
-
-// The test service, started on a free port with its own state directory.
-class Service {
- public:
-  ~Service() { stop(); }
-
-  // 0 when it is listening.
-  int start(const std::string& state, const std::string& route) {
-    const char* source = getenv("ORVIK_SOURCE");
-    std::string script = source && *source ? std::string(source) + "/sim/quorra_sim.py" : ORVIK_SIM_SCRIPT;
-    int out[2];
-    if (pipe(out) != 0) return 1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string route_arg = route;
-    const char* argv[] = {"python3", script.c_str(), "--port", "0", "--state", state.c_str(),
-                          "--idle", "120", "--route", route_arg.c_str(), nullptr};
-    int rc = posix_spawnp(&pid_, "python3", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (rc != 0) {
-      close(out[0]);
-      pid_ = 0;
-      return 1;
-    }
-    FILE* f = fdopen(out[0], "r");
-    char line[128] = "";
-    if (!fgets(line, sizeof line, f) || sscanf(line, "listening on 127.0.0.1:%d", &port_) != 1) port_ = 0;
-    fclose(f);
-    return port_ > 0 ? 0 : 1;
-  }
-
-  void stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = 0;
-  }
-
-  int port() const { return port_; }
-
- private:
-  pid_t pid_ = 0;
-  int port_ = 0;
-};
 
 class SessionEndToEnd : public ScratchDir {
  protected:

@@ -24,8 +24,10 @@ void ScratchDir::TearDown() {
   if (!home_.empty()) {
     EXPECT_EQ(chdir(home_.c_str()), 0);
   }
+  // ORVIK_KEEP_SCRATCH=1 leaves the directory behind for a look afterwards.
+  const char* keep = getenv("ORVIK_KEEP_SCRATCH");
   std::error_code ec;
-  if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  if (!dir_.empty() && !(keep && *keep == '1')) std::filesystem::remove_all(dir_, ec);
 }
 
 void write_file(const std::string& name, const std::string& bytes) {
