@@ -37,6 +37,9 @@ struct Interp {
   int16_t download_number;     // last number used for "DAT%04d.BIN"
   int16_t prompt_candidate;    // 0 none, 1 a ">", 2 a ":" (reply mode 4)
   char dial_command[64];
+  // The prompt that ended host_confirm_prompt(): the next "answers" for it
+  // goes ahead without waiting for the prompt a second time.
+  char prompt_held[32];
 };
 
 extern Interp interp;
@@ -59,6 +62,13 @@ constexpr int kReplyBuffer = 256;
 void send_cr_line(const char* text);
 void send_raw(const char* text);
 int check(const char* command, const char* text);   // 0 the text came
+// After a message was handed over: waits for the host's next prompt, the
+// sign that it took the message.  0 the prompt came (and is held).
+int host_confirm_prompt();
+// Marks the current item SENT once the host has confirmed it; a host that
+// stays silent on a live line marks it FAILED; a lost line leaves it
+// queued for the next session.
+void mark_when_confirmed();
 int answer(const char* prompt, const char* reply);  // 0 answered
 
 // The command letters; each runs with the line in the tokenizer.

@@ -19,6 +19,12 @@ constexpr int kEtx = 3;
 constexpr int kCtrlZ = 26;
 constexpr int kProtocolZmodem = 4;
 
+// The current item is a mail whose file goes to the workspace first.
+bool upload_is_mail_file() {
+  const mail_record& r = mailbox.rec;
+  return r.kind == kKindFileMail || (r.kind == kKindInternet && r.attachment == 1);
+}
+
 }  // namespace
 
 void cmd_xmodem() {
@@ -34,7 +40,13 @@ void cmd_xmodem() {
     return;
   }
   if (transfer_upload() == 0) {
-    mail_mark_sent(0);
+    // A mail's file is only its first step: the mail task marks the item
+    // once the host has sent the mail itself.
+    if (!upload_is_mail_file()) mail_mark_sent(0);
+    return;
+  }
+  if (!line_carrier()) {
+    stop_automation();
     return;
   }
   mail_mark_sent(1);
@@ -83,7 +95,7 @@ void cmd_mailit() {
   if (failed) {
     mail_mark_sent(1);
   } else if (!interp.group3_active) {
-    mail_mark_sent(0);
+    mark_when_confirmed();
   }
 }
 

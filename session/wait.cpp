@@ -57,6 +57,7 @@ int take_reply(char* buffer, const char* pass, int result, int mode) {
 }  // namespace
 
 int host_wait(int count, char* text_or_buffer, int mode) {
+  interp.prompt_held[0] = '\0';
   if (!interp.automation_active) return 1;
   char pass[kPassBuffer];
   if (count == 0) {
@@ -88,6 +89,27 @@ int host_wait(int count, char* text_or_buffer, int mode) {
 }
 
 int host_pause(int n) { return host_wait(n, nullptr, kWaitPause); }
+
+int host_confirm_prompt() {
+  char reply[kReplyBuffer];
+  for (int lines = 0; lines < 100; lines++) {
+    int result = host_read_reply(reply, 30);
+    if (result == 2) {
+      snprintf(interp.prompt_held, sizeof interp.prompt_held, "%.31s", reply);
+      return 0;
+    }
+    if (result != 0) return 1;
+  }
+  return 1;
+}
+
+void mark_when_confirmed() {
+  if (host_confirm_prompt() == 0) {
+    mail_mark_sent(0);
+  } else if (interp.automation_active && line_carrier()) {
+    mail_mark_sent(1);
+  }
+}
 
 int host_wait_text(const char* text, int n) {
   char copy[kReplyBuffer];
@@ -128,6 +150,14 @@ void send_reply(const char* reply) {
 
 // One wait for the prompt and the reply when it came.
 int answer_once(const char* prompt, const char* reply) {
+  if (interp.prompt_held[0]) {
+    bool held = strstr(interp.prompt_held, prompt) != nullptr;
+    interp.prompt_held[0] = '\0';
+    if (held) {
+      send_reply(reply);
+      return 0;
+    }
+  }
   int count = strncasecmp(prompt, "Subj", 4) == 0 ? 6 : 30;
   if (host_wait_text(prompt, count) != 0) return 1;
   send_reply(reply);
@@ -140,6 +170,11 @@ int answer(const char* prompt, const char* reply) {
   char text[kReplyBuffer];
   snprintf(text, sizeof text, "%s", reply);
   if (answer_once(prompt, text) == 0) return 0;
+  // A lost line fails nothing: the item stays queued for the next session.
+  if (!line_carrier()) {
+    stop_automation();
+    return 1;
+  }
   if (interp.item_group) {
     mail_mark_sent(1);
     interp.skip_item = 1;

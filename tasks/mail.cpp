@@ -147,6 +147,7 @@ int send_file_item(const Item& it, MailArea& area) {
   if (recipient_line(it, "1")) return 1;
   if (it.cc && cc_send(it.number)) return 1;
   if (run_linef("1answers Subj %s", it.subject)) return 1;
+  if (!interp.skip_item) mark_when_confirmed();
   return item_group_start();
 }
 
@@ -289,7 +290,9 @@ int internet_mail_send() {
       }
       if (run_linef("answers To: INTERNET\"%s\"", address)) return 1;
       if (run_linef("answers Subj %s", subject)) return 1;
-      if (!plan.file_mail && (run_line("waitfor quit:") || run_linef("mailit %s", it.text_file))) {
+      if (plan.file_mail) {
+        mark_when_confirmed();
+      } else if (run_line("waitfor quit:") || run_linef("mailit %s", it.text_file)) {
         return 1;
       }
     }
