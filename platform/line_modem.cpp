@@ -201,7 +201,17 @@ unsigned online_write(Modem* m, const uint8_t* buf, unsigned n) {
   }
   uint64_t now = clock_ms();
   uint64_t guard = guard_ms(m);
-  for (unsigned i = 0; i < n; i++) {
+  // Any byte but the escape character sets the count back to 0, so only
+  // the run of escape characters that ends the block needs looking at.
+  unsigned start = n;
+  if (m->s[2] < 128) {
+    while (start > 0 && buf[start - 1] == m->s[2]) start--;
+  }
+  if (start > 0) {
+    m->plus_count = 0;
+    m->last_dte_ms = now;
+  }
+  for (unsigned i = start; i < n; i++) {
     bool esc = buf[i] == m->s[2] && m->s[2] < 128;
     if (esc && m->plus_count == 0 && now - m->last_dte_ms >= guard) {
       m->plus_count = 1;

@@ -15,8 +15,8 @@ constexpr int kTickVector = 0x08;
 constexpr uint64_t kTickNum = 1193182;        // ticks per 65536 seconds
 constexpr uint64_t kTickDen = 65536ull * 1000;  // ... in milliseconds
 constexpr int kServiceAfterIdle = 8;   // idle polls between two services
-constexpr int kServiceEvery = 4096;    // polls between two services while busy
-constexpr int kClockEvery = 32;        // busy polls between two looks at the clock
+constexpr int kServiceEvery = 16;      // full polls between two services while busy
+constexpr int kClockEvery = 4;         // full polls between two looks at the clock
 constexpr unsigned kMaxBlockMs = 20;
 constexpr int kMaxDeliveries = 256;    // interrupts delivered in one poll
 
@@ -108,7 +108,11 @@ int next_irq(unsigned irr) {
 }
 
 bool deliver() {
-  if (!pc_cpu.if_flag || requests() == 0) return false;
+  if (requests() == 0) return false;
+  if (!pc_cpu.if_flag) {
+    pc_cpu.touched = true;   // the next poll after sti delivers it
+    return false;
+  }
   bool any = false;
   for (int n = 0; n < kMaxDeliveries && pc_cpu.if_flag; n++) {
     int irq = next_irq(requests());
@@ -149,7 +153,10 @@ void poll(bool idle, bool clock) {
   pc.in_poll = true;
   bool work = uart_take_activity();
   work |= uart_flush_finished();
-  if (idle) pc.idle_since_service++;
+  if (idle) {
+    pc.idle_since_service++;
+    work |= uart_refill();
+  }
   if (idle || clock || ++pc.polls_since_clock >= kClockEvery) {
     pc.polls_since_clock = 0;
     work |= tick_check();

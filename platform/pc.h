@@ -3,8 +3,8 @@
 // I/O space with up to eight virtual 16550 UARTs, a pair of 8259 interrupt
 // controllers, the interrupt vector table, the CPU's interrupt flag and the
 // 18.2 Hz timer tick.  Nothing here runs on its own: interrupts are delivered
-// cooperatively.  pc_poll(), called at every serial-driver entry and by every
-// wait, moves bytes between the UARTs and their line backends, runs the tick
+// cooperatively.  pc_poll(), called at the serial driver's entries and by
+// every wait, moves bytes between the UARTs and their line backends, runs the tick
 // handler once for every tick that has elapsed, and calls the installed
 // vector of each UART interrupt that is pending on an unmasked line while
 // interrupts are enabled.  One thread, deterministic.
@@ -20,10 +20,20 @@
 // blocks.  Under the manual clock the block advances the clock instead, so
 // long time-outs pass at once.
 //
-// Bytes move to and from the backends in blocks at a "service": every few
-// waiting polls, when a transmit FIFO is full, and every few thousand busy
-// polls.  A receive FIFO is refilled only when it is empty, so a program
-// that reads whatever com_rx_ready() offers keeps up with any far end.
+// Bytes move to and from the backends in large blocks: each card reads
+// up to kUartLineBlock bytes from its backend into a buffer on the line
+// side (bytes the far end has sent but the UART has not yet received) and
+// sends a full transmit FIFO in one write.  A backend is read at a
+// "service": every few waiting polls, when a transmit FIFO is full, and
+// every so often while busy.  The receive FIFO is refilled from the line
+// side only when it is empty and RTS is up, and only by a waiting poll or a
+// service, so a program that reads whatever com_rx_ready() offers keeps up
+// with any far end.
+//
+// A poll costs nothing while no card has changed: the data and status
+// registers are reached inline, and pc_poll() does a full poll only when a
+// card asks for one (the transmit FIFO ran full; IER, LCR, MCR or FIFO
+// control written; an interrupt waits for sti) or after kPcQuietPolls calls.
 //
 // The virtual UART differs from the chip in two ways that make it fast:
 // its FIFOs are deep (kUartRxFifo received bytes, kUartTxFifo to send), and
@@ -39,15 +49,17 @@
 
 constexpr int kPcIdlePolls = 16;
 constexpr unsigned kUartRxFifo = 1024;
-constexpr unsigned kUartTxFifo = 4096;
+constexpr unsigned kUartTxFifo = 16384;
+constexpr unsigned kUartLineBlock = 65536;   // largest read from a backend
 constexpr int kPcMaxUarts = 8;
 
 using PcVector = void (*)();
 
 // I/O space: UART registers at their base addresses, the 8259s at
 // 0x20/0x21 and 0xA0/0xA1.  Other addresses read 0xFF and ignore writes.
-uint8_t pc_inb(uint16_t port);
-void pc_outb(uint16_t port, uint8_t value);
+// Defined inline at the end of this header.
+inline uint8_t pc_inb(uint16_t port);
+inline void pc_outb(uint16_t port, uint8_t value);
 
 // Interrupt vector table (256 entries) and the interrupt flag.
 PcVector pc_get_vector(int n);
@@ -60,7 +72,7 @@ struct PcCpu {
   int quiet_polls;  // polls skipped since the last full one
 };
 extern PcCpu pc_cpu;
-constexpr int kPcQuietPolls = 16;
+constexpr int kPcQuietPolls = 256;
 
 inline unsigned pc_irq_save() {   // cli; returns the flag as it was
   unsigned was = pc_cpu.if_flag ? 1u : 0u;
@@ -75,7 +87,7 @@ inline void pc_sti() { pc_cpu.if_flag = true; }
 // (no byte waiting, a timer still running) and may block as described.
 // pc_service() moves bytes between every UART and its line at once and
 // delivers the interrupts (tests, and callers that know input is due).
-void pc_poll_full();
+[[gnu::cold]] void pc_poll_full();
 // A busy caller that has changed nothing on a UART since the last poll (it
 // is reading its ring, say) gets a full poll only every kPcQuietPolls calls.
 inline void pc_poll() {
@@ -101,3 +113,59 @@ void pc_uart_detach(uint16_t base);
 // Test support: every card detached, the controllers masked, the vectors
 // back to their start-up contents, interrupts enabled, the tick count 0.
 void pc_reset();
+
+// ---- Private: the inline register accesses. ----
+// The card addressed last (nearly every access goes to one card) publishes
+// what its data and status registers need in a PcCard at the head of its
+// record; the receive and transmit data and LSR are answered here, every
+// other access goes to pc_uart_inb / pc_uart_outb (platform/uart.cpp),
+// which also make the card they reach the last one.
+struct PcCard {
+  uint32_t data_port;      // base, or kPcNoPort while LCR bit 7 (DLAB) is set
+  uint32_t lsr_port;       // base + 5
+  uint8_t lsr_errors;
+  bool thre_pending;       // transmitter-empty interrupt waiting
+  const uint8_t* rx;       // receive FIFO: rx[rx_pos .. rx_end)
+  unsigned rx_pos, rx_end;
+  uint8_t* tx;             // transmit FIFO: tx[tx_pos .. tx_len)
+  unsigned tx_pos, tx_len;
+  unsigned tx_depth;       // kUartTxFifo, or 1 with the FIFOs off
+  unsigned tx_end;         // THR writes below this need no other work
+};
+constexpr uint32_t kPcNoPort = 0x10000;   // matches no 16-bit address
+// The card addressed last; a card that answers nowhere while none is.
+// Polls tell what the driver did from how rx_pos and tx_len moved, so the
+// accesses below store nothing but the FIFO positions.
+struct PcFast {
+  PcCard* card;
+};
+extern PcFast pc_fast;
+uint8_t pc_uart_inb(uint16_t port);
+void pc_uart_outb(uint16_t port, uint8_t value);
+
+inline uint8_t pc_card_lsr(PcCard& c) {
+  uint8_t v = c.lsr_errors;
+  if (v) c.lsr_errors = 0;
+  if (c.rx_pos != c.rx_end) v |= 0x01;
+  if (c.tx_len - c.tx_pos < c.tx_depth) v |= 0x20;
+  if (c.tx_len == c.tx_pos) v |= 0x40;
+  return v;
+}
+
+inline uint8_t pc_inb(uint16_t port) {
+  PcCard* c = pc_fast.card;
+  if (port == c->lsr_port) return pc_card_lsr(*c);
+  if (port == c->data_port && c->rx_pos != c->rx_end) return c->rx[c->rx_pos++];
+  return pc_uart_inb(port);
+}
+
+inline void pc_outb(uint16_t port, uint8_t value) {
+  PcCard* c = pc_fast.card;
+  if (port == c->data_port && c->tx_len < c->tx_end) {
+    if (c->thre_pending) c->thre_pending = false;
+    c->tx[c->tx_len++] = value;
+    if (c->tx_len == c->tx_end) pc_cpu.touched = true;   // full (or at the end): send it on
+    return;
+  }
+  pc_uart_outb(port, value);
+}

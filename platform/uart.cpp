@@ -1,5 +1,14 @@
 // platform/uart.cpp -- the virtual 16550 cards: registers, FIFOs, interrupt
-// identification, and the block moves to and from the line backends.
+// identification, and the block moves to and from the line backends.  The
+// data registers and LSR of the card addressed last are answered inline in
+// platform/pc.h; every other access comes here.
+//
+// Receive side: a backend is read in blocks of up to kUartLineBlock bytes
+// into the card's line buffer; the receive FIFO is a window of at most
+// kUartRxFifo bytes over that buffer, moved on when it is empty and RTS is
+// up.  Transmit side: the FIFO is a straight buffer, sent to the backend in
+// one write when full or when the driver has stopped adding to it.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/line.h"
@@ -12,10 +21,7 @@ namespace {
 enum : uint16_t { kData = 0, kIer = 1, kIir = 2, kLcr = 3, kMcr = 4, kLsr = 5, kMsr = 6, kScr = 7 };
 
 enum : uint8_t {
-  kLsrData = 0x01,
   kLsrErrors = 0x1E,   // overrun, parity, framing, break
-  kLsrThre = 0x20,
-  kLsrTemt = 0x40,
   kLcrDlab = 0x80,
   kMcrOut2 = 0x08,
   kIirNone = 0x01,
@@ -23,39 +29,54 @@ enum : uint8_t {
 };
 
 struct Uart {
-  bool used;
+  PcCard f;             // the part the inline accesses use
   uint16_t base;
+  uint8_t lcr;
+  bool used;
   int irq;
   int refs;
   Line line;
-  uint8_t ier, lcr, mcr, scr, dll, dlm;
+  uint8_t ier, mcr, scr, dll, dlm;
   bool fifo_on;
-  uint8_t lsr_errors;
   uint8_t msr;          // lines in bits 4-7, changes since the last read in bits 0-3
-  bool thre_pending;    // transmitter-empty interrupt waiting
-  bool tx_written;      // THR written since the last poll
   unsigned told_divisor, told_lcr, told_mcr;   // what the backend was last given
-  unsigned rx_pos, rx_len;
-  unsigned tx_pos, tx_len;
-  uint8_t rx[kUartRxFifo];
-  uint8_t tx[kUartTxFifo];
+  uint8_t* in;          // the line buffer: in[0 .. in_len) read from the backend
+  unsigned in_len;
+  bool tx_written;      // THR written since the last poll
+  unsigned seen_rx_pos, seen_tx_len;   // where the last poll found the FIFOs
 };
 
 struct UartState {
   Uart cards[kPcMaxUarts];
   Uart* used[kPcMaxUarts];   // the attached cards, for the per-poll scans
   int nused;
-  Uart* last;       // the card addressed last (most accesses go to one card)
-  bool activity;    // data registers used
+  Uart* last;       // the card addressed last
+  bool activity;    // data moved outside the inline accesses
 };
 
 UartState us;
+
+// The buffers stay outside the records so that attaching a card clears
+// only its registers.
+uint8_t line_bufs[kPcMaxUarts][kUartLineBlock];
+uint8_t tx_bufs[kPcMaxUarts][kUartTxFifo];
+
+// Answers nowhere: the inline accesses go to pc_uart_inb / pc_uart_outb.
+PcCard no_card = {kPcNoPort, kPcNoPort, 0, false, nullptr, 0, 0, nullptr, 0, 0, 1, 0};
+
+void set_last(Uart* u) {
+  us.last = u;
+  pc_fast.card = u ? &u->f : &no_card;
+}
 
 Uart* card_at(uint16_t port) {
   Uart* c = us.last;
   if (c && uint16_t(port - c->base) < 8) return c;
   for (int i = 0; i < us.nused; i++) {
-    if (uint16_t(port - us.used[i]->base) < 8) return us.last = us.used[i];
+    if (uint16_t(port - us.used[i]->base) < 8) {
+      set_last(us.used[i]);
+      return us.used[i];
+    }
   }
   return nullptr;
 }
@@ -65,19 +86,34 @@ void list_used() {
   for (Uart& u : us.cards) {
     if (u.used) us.used[us.nused++] = &u;
   }
-  us.last = nullptr;
+  set_last(nullptr);
 }
 
-unsigned tx_depth(const Uart& u) { return u.fifo_on ? kUartTxFifo : 1; }
 unsigned rx_depth(const Uart& u) { return u.fifo_on ? kUartRxFifo : 1; }
-bool tx_room(const Uart& u) { return u.tx_len - u.tx_pos < tx_depth(u); }
-bool tx_idle(const Uart& u) { return u.tx_pos == u.tx_len; }
+bool tx_room(const Uart& u) { return u.f.tx_len - u.f.tx_pos < u.f.tx_depth; }
+bool tx_idle(const Uart& u) { return u.f.tx_pos == u.f.tx_len; }
+bool rx_waiting(const Uart& u) { return u.f.rx_pos != u.f.rx_end; }
 unsigned divisor(const Uart& u) { return unsigned(u.dlm) << 8 | u.dll; }
 
+// After any change of the transmit FIFO's fill or depth: how far the
+// inline THR write may go.
+void tx_limits(Uart& u) {
+  u.f.tx_depth = u.fifo_on ? kUartTxFifo : 1;
+  unsigned room = tx_room(u) ? u.f.tx_depth - (u.f.tx_len - u.f.tx_pos) : 0;
+  u.f.tx_end = std::min(u.f.tx_len + room, kUartTxFifo);
+}
+
+// The addresses the inline accesses answer; with DLAB set the data
+// address is the divisor latch, which only the slow path knows.
+void set_ports(Uart& u) {
+  u.f.data_port = (u.lcr & kLcrDlab) ? kPcNoPort : u.base;
+  u.f.lsr_port = uint16_t(u.base + kLsr);
+}
+
 uint8_t interrupt_id(const Uart& u) {
-  if ((u.ier & 0x04) && (u.lsr_errors & kLsrErrors)) return 0x06;
-  if ((u.ier & 0x01) && u.rx_pos < u.rx_len) return 0x04;
-  if ((u.ier & 0x02) && u.thre_pending) return 0x02;
+  if ((u.ier & 0x04) && (u.f.lsr_errors & kLsrErrors)) return 0x06;
+  if ((u.ier & 0x01) && rx_waiting(u)) return 0x04;
+  if ((u.ier & 0x02) && u.f.thre_pending) return 0x02;
   if ((u.ier & 0x08) && (u.msr & 0x0F)) return 0x00;
   return kIirNone;
 }
@@ -97,36 +133,51 @@ void tell_control(Uart& u) {
   u.line.ops->control(u.line.self, m);
 }
 
+// A THR write the inline path did not take: the FIFO is full (the byte is
+// lost, as on the chip) or the buffer has to be moved down first.
 void put_tx(Uart& u, uint8_t b) {
-  u.thre_pending = false;
-  if (!tx_room(u)) return;  // overrun of the holding register: the byte is lost
-  if (u.tx_len == kUartTxFifo) {
-    memmove(u.tx, u.tx + u.tx_pos, u.tx_len - u.tx_pos);
-    u.tx_len -= u.tx_pos;
-    u.tx_pos = 0;
+  u.f.thre_pending = false;
+  if (!tx_room(u)) return;
+  if (u.f.tx_len == kUartTxFifo) {
+    memmove(u.f.tx, u.f.tx + u.f.tx_pos, u.f.tx_len - u.f.tx_pos);
+    u.f.tx_len -= u.f.tx_pos;
+    u.f.tx_pos = 0;
+    u.seen_tx_len = u.f.tx_len;
   }
-  u.tx[u.tx_len++] = b;
+  u.f.tx[u.f.tx_len++] = b;
   u.tx_written = true;
   us.activity = true;
   if (!tx_room(u)) pc_cpu.touched = true;   // full: time to send it on
+  tx_limits(u);
 }
 
 bool flush_tx(Uart& u) {
-  if (u.tx_pos == u.tx_len) return false;
-  unsigned n = u.line.ops->write(u.line.self, u.tx + u.tx_pos, u.tx_len - u.tx_pos);
-  u.tx_pos += n;
-  if (u.tx_pos == u.tx_len) {
-    u.tx_pos = u.tx_len = 0;
-    u.thre_pending = true;
+  if (tx_idle(u)) return false;
+  unsigned n = u.line.ops->write(u.line.self, u.f.tx + u.f.tx_pos, u.f.tx_len - u.f.tx_pos);
+  u.f.tx_pos += n;
+  if (tx_idle(u)) {
+    u.f.tx_pos = u.f.tx_len = 0;
+    u.seen_tx_len = 0;
+    u.f.thre_pending = true;
   }
+  tx_limits(u);
   return n > 0;
 }
 
+// The next FIFO's worth from the line buffer, without asking the backend.
+bool refill(Uart& u) {
+  if (rx_waiting(u) || !(u.mcr & kLineRts) || u.f.rx_end == u.in_len) return false;
+  u.f.rx_end = std::min(u.in_len, u.f.rx_pos + rx_depth(u));
+  return true;
+}
+
 bool fill_rx(Uart& u) {
-  if (u.rx_pos < u.rx_len || !(u.mcr & kLineRts)) return false;
-  u.rx_pos = 0;
-  u.rx_len = u.line.ops->read(u.line.self, u.rx, rx_depth(u));
-  return u.rx_len > 0;
+  if (rx_waiting(u) || !(u.mcr & kLineRts)) return false;
+  if (u.f.rx_end == u.in_len) {
+    u.f.rx_pos = u.f.rx_end = u.seen_rx_pos = 0;
+    u.in_len = u.line.ops->read(u.line.self, u.in, kUartLineBlock);
+  }
+  return refill(u);
 }
 
 bool read_lines(Uart& u) {
@@ -145,59 +196,49 @@ bool read_lines(Uart& u) {
 
 }  // namespace
 
-// The registers are tested in the order of how often a driver reads them;
-// a jump table here costs a mispredicted branch on nearly every access.
-uint8_t pc_inb(uint16_t port) {
+PcFast pc_fast = {&no_card};
+
+uint8_t pc_uart_inb(uint16_t port) {
   Uart* c = card_at(port);
   if (!c) return pic_inb(port);
   Uart& u = *c;
-  unsigned reg = unsigned(port - u.base);
-  if (reg == kLsr) {
-    uint8_t v = u.lsr_errors;
-    u.lsr_errors = 0;
-    if (u.rx_pos < u.rx_len) v |= kLsrData;
-    if (tx_room(u)) v |= kLsrThre;
-    if (tx_idle(u)) v |= kLsrTemt;
-    return v;
+  switch (unsigned(port - u.base)) {
+    case kLsr:
+      return pc_card_lsr(u.f);
+    case kData:
+      if (u.lcr & kLcrDlab) return u.dll;
+      return rx_waiting(u) ? pc_inb(port) : 0;   // now the last card: inline
+    case kMsr: {
+      uint8_t v = u.msr;
+      u.msr &= 0xF0;
+      return v;
+    }
+    case kIir: {
+      uint8_t id = interrupt_id(u);
+      if (id == 0x02) u.f.thre_pending = false;
+      return uint8_t(id | (u.fifo_on ? kIirFifos : 0));
+    }
+    case kMcr: return u.mcr;
+    case kIer: return (u.lcr & kLcrDlab) ? u.dlm : u.ier;
+    case kLcr: return u.lcr;
+    default: return u.scr;
   }
-  if (reg == kData) {
-    if (u.lcr & kLcrDlab) return u.dll;
-    if (u.rx_pos == u.rx_len) return 0;
-    us.activity = true;
-    if (u.rx_pos + 1 == u.rx_len) pc_cpu.touched = true;   // empty: ready for more
-    return u.rx[u.rx_pos++];
-  }
-  if (reg == kMsr) {
-    uint8_t v = u.msr;
-    u.msr &= 0xF0;
-    return v;
-  }
-  if (reg == kIir) {
-    uint8_t id = interrupt_id(u);
-    if (id == 0x02) u.thre_pending = false;
-    return uint8_t(id | (u.fifo_on ? kIirFifos : 0));
-  }
-  if (reg == kMcr) return u.mcr;
-  if (reg == kIer) return (u.lcr & kLcrDlab) ? u.dlm : u.ier;
-  if (reg == kLcr) return u.lcr;
-  return u.scr;
 }
 
-void pc_outb(uint16_t port, uint8_t value) {
+void pc_uart_outb(uint16_t port, uint8_t value) {
   Uart* c = card_at(port);
   if (!c) {
     pic_outb(port, value);
     return;
   }
   Uart& u = *c;
-  unsigned reg = unsigned(port - u.base);
-  if (reg == kData && !(u.lcr & kLcrDlab)) {
-    put_tx(u, value);
-    return;
-  }
-  switch (reg) {
+  switch (unsigned(port - u.base)) {
     case kData:
-      u.dll = value;
+      if (u.lcr & kLcrDlab) {
+        u.dll = value;
+      } else {
+        put_tx(u, value);
+      }
       break;
     case kIer:
       if (u.lcr & kLcrDlab) {
@@ -205,8 +246,8 @@ void pc_outb(uint16_t port, uint8_t value) {
       } else {
         if ((value & 0x0F) != u.ier) pc_cpu.touched = true;
         u.ier = value & 0x0F;
-        if ((value & 0x02) && tx_idle(u) && !u.thre_pending) {
-          u.thre_pending = true;
+        if ((value & 0x02) && tx_idle(u) && !u.f.thre_pending) {
+          u.f.thre_pending = true;
           pc_cpu.touched = true;
         }
       }
@@ -214,12 +255,15 @@ void pc_outb(uint16_t port, uint8_t value) {
     case kIir:  // FIFO control
       pc_cpu.touched = true;
       u.fifo_on = value & 0x01;
-      if (value & 0x02) u.rx_pos = u.rx_len = 0;
-      if (value & 0x04) u.tx_pos = u.tx_len = 0;
+      if (value & 0x02) u.f.rx_pos = u.f.rx_end;   // what is still on the line stays there
+      if (value & 0x04) u.f.tx_pos = u.f.tx_len = u.seen_tx_len = 0;
+      if (!u.fifo_on && u.f.rx_end - u.f.rx_pos > 1) u.f.rx_end = u.f.rx_pos + 1;
+      tx_limits(u);
       break;
     case kLcr:
       pc_cpu.touched = true;
       u.lcr = value;
+      set_ports(u);
       if (!(value & kLcrDlab)) tell_format(u);
       break;
     case kMcr:
@@ -252,20 +296,37 @@ bool uart_service() {
   return work;
 }
 
+bool uart_refill() {
+  bool work = false;
+  for (int i = 0; i < us.nused; i++) work |= refill(*us.used[i]);
+  return work;
+}
+
 bool uart_flush_finished() {
   bool work = false;
   for (int i = 0; i < us.nused; i++) {
     Uart& u = *us.used[i];
     if (!u.tx_written && !tx_idle(u)) work |= flush_tx(u);
     u.tx_written = false;
+    u.seen_tx_len = u.f.tx_len;
   }
   return work;
 }
 
+// What the driver did since the last call, from how far the inline
+// accesses moved the FIFOs.
 bool uart_take_activity() {
   bool a = us.activity;
   us.activity = false;
   pc_cpu.touched = false;
+  for (int i = 0; i < us.nused; i++) {
+    Uart& u = *us.used[i];
+    bool wrote = u.f.tx_len != u.seen_tx_len;
+    u.tx_written |= wrote;
+    a |= wrote || u.f.rx_pos != u.seen_rx_pos;
+    u.seen_tx_len = u.f.tx_len;
+    u.seen_rx_pos = u.f.rx_pos;
+  }
   return a;
 }
 
@@ -277,10 +338,10 @@ bool uart_tx_stalled() {
 }
 
 void uart_watch() {
-  for (Uart& u : us.cards) {
-    if (!u.used) continue;
-    bool want_in = u.rx_pos == u.rx_len && (u.mcr & kLineRts);
-    u.line.ops->watch(u.line.self, want_in, u.tx_pos < u.tx_len);
+  for (int i = 0; i < us.nused; i++) {
+    Uart& u = *us.used[i];
+    bool want_in = !rx_waiting(u) && u.f.rx_end == u.in_len && (u.mcr & kLineRts);
+    u.line.ops->watch(u.line.self, want_in, !tx_idle(u));
   }
 }
 
@@ -292,21 +353,27 @@ int pc_uart_attach(uint16_t base, int irq, int com) {
       return 1;
     }
   }
-  for (Uart& u : us.cards) {
+  for (int i = 0; i < kPcMaxUarts; i++) {
+    Uart& u = us.cards[i];
     if (u.used) continue;
     Line line;
     if (!line_open(com, &line)) return 0;
-    memset(&u, 0, sizeof u);
+    u = Uart{};
     u.used = true;
     u.base = base;
+    u.f.rx = line_bufs[i];
+    u.f.tx = tx_bufs[i];
+    u.in = line_bufs[i];
     u.irq = irq & 15;
     u.refs = 1;
     u.line = line;
     u.lcr = 0x03;
     u.dll = 0x0C;  // 9600 baud, as the BIOS sets a port up
+    set_ports(u);
     u.told_divisor = ~0u;
     u.told_lcr = ~0u;
     u.told_mcr = ~0u;
+    tx_limits(u);
     tell_format(u);
     tell_control(u);
     u.msr = uint8_t(line.ops->status(line.self) & 0xF0);

@@ -112,12 +112,30 @@ ComPort* current() {
   return &com.ports[com.current];
 }
 
+[[noreturn, gnu::cold, gnu::noinline]] void no_installed_port() {
+  fatal("\r\nAttempted operation without a current port\r\n");
+}
+
 // The byte operations work on the rings, which exist only while the port
 // is installed.
-ComPort* current_installed() {
-  ComPort* p = current();
-  if (!(p->install & kInstalled)) fatal("\r\nAttempted operation without a current port\r\n");
+inline ComPort* current_installed() {
+  ComPort* p = com.live;
+  if (__builtin_expect(p == nullptr, 0)) no_installed_port();
   return p;
+}
+
+// The slow ends of com_get and com_put, kept out of their fast paths.
+[[gnu::noinline]] void wait_rx(ComPort* p) {
+  while (p->rx.count == 0) pc_idle();
+}
+
+[[gnu::noinline]] void wait_tx_room(ComPort* p) {
+  ComRing& r = p->tx;
+  for (;;) {
+    unsigned next = r.head + 1 == r.size ? 0 : r.head + 1;
+    if (next != r.tail) break;
+    pc_idle();
+  }
 }
 
 // Parses the hexadecimal form of com_set_address: blanks, then 0-9 A-F up
@@ -179,6 +197,7 @@ int com_install(int port, unsigned rx_size, unsigned tx_size) {
   ComPort& p = com.ports[port];
   if (p.install & kInstalled) fatal("\r\nPort already installed\r\n");
   com.current = port;
+  com.live = nullptr;
 
   // Share the vector with the last-installed port on it, or take it.
   ComPort* shared = nullptr;
@@ -252,6 +271,7 @@ int com_install(int port, unsigned rx_size, unsigned tx_size) {
     shared->next = &p;
   }
   p.install |= kInstalled;
+  com.live = &p;
   pc_outb(p.ier, 0x0F);
   if (!shared) pc_outb(p.pic_mask_port, uint8_t(pc_inb(p.pic_mask_port) & p.enable_mask));
   pc_irq_restore(flag);
@@ -285,6 +305,7 @@ void com_remove(int port) {
     p.prev->install |= kRingMarker;
   }
   p.install &= uint8_t(~(kInstalled | kRingMarker | kVectorOwner | kIrqWasEnabled));
+  if (com.live == &p) com.live = nullptr;
   p.prev->next = p.next;
   p.next->prev = p.prev;
   p.next = p.prev = nullptr;
@@ -361,20 +382,18 @@ unsigned com_get_flow() {
   return (p->mode & 0x0F) | (p->tx_mask == 0x10 ? unsigned(kFlowCtsTransmit) : 0u);
 }
 
+// With bytes in the ring there is nothing to wait for: com_get() polls.
 int com_rx_ready() {
   ComPort* p = current_installed();
-  if (p->rx.count == 0) {
-    pc_idle();
-  } else {
-    pc_poll();
-  }
+  if (p->rx.count != 0) return 1;
+  pc_idle();
   return p->rx.count != 0;
 }
 
 int com_get() {
   ComPort* p = current_installed();
   pc_poll();
-  while (p->rx.count == 0) pc_idle();
+  if (p->rx.count == 0) wait_rx(p);
   unsigned flag = pc_irq_save();
   ComRing& r = p->rx;
   r.tail = r.tail + 1 == r.size ? 0 : r.tail + 1;
@@ -388,13 +407,24 @@ int com_get() {
 void com_put(int byte) {
   ComPort* p = current_installed();
   pc_poll();
-  ComRing& r = p->tx;
-  for (;;) {
-    unsigned next = r.head + 1 == r.size ? 0 : r.head + 1;
-    if (next != r.tail) break;
-    pc_idle();
-  }
+  // Nothing queued and nothing holding output: straight into the UART's
+  // FIFO while THRE says it has room (CTS as the modem-status interrupt
+  // last reported it).
   unsigned flag = pc_irq_save();
+  if (p->tx.count == 0 && !(p->state & (kHeldByXoff | kXonWanted | kXoffWanted | kBreakActive)) &&
+      ((p->last_msr | 0x80) & p->tx_mask)) {
+    uint8_t lsr = pc_inb(p->lsr);
+    if (lsr & 0x1C) p->errors |= lsr & 0x1C;
+    if (lsr & 0x20) {
+      pc_outb(p->base, uint8_t(byte));
+      pc_irq_restore(flag);
+      return;
+    }
+  }
+  pc_irq_restore(flag);
+  ComRing& r = p->tx;
+  wait_tx_room(p);
+  flag = pc_irq_save();
   r.head = r.head + 1 == r.size ? 0 : r.head + 1;
   r.buf[r.head] = uint8_t(byte);
   r.count++;
@@ -431,8 +461,18 @@ int com_tx_empty() {
   pc_irq_restore(flag);
   if (p->tx.count != 0) {
     pc_idle();
-  } else {
+    return 0;
+  }
+  // The ring is out; the caller has stopped adding, so what the UART's
+  // FIFO still holds goes to the line now rather than at a later poll.
+  flag = pc_irq_save();
+  uint8_t lsr = pc_inb(p->lsr);
+  p->errors |= lsr & 0x1C;
+  pc_irq_restore(flag);
+  if (lsr & 0x40) {
     pc_poll();
+  } else {
+    pc_service();
   }
   return p->tx.count == 0;
 }
@@ -502,6 +542,7 @@ void com_reset() {
   com = ComState{};
   for (int i = 0; i < kComPorts; i++) set_defaults(com.ports[i], i);
   com.current = -1;
+  com.live = nullptr;
   com.xoff_tenths = kDefaultXoffTenths;
   com.carrier_mask = kDefaultCarrierMask;
 }

@@ -48,13 +48,49 @@ void store(ComPort* p) {
   if (p->state & (kXonWanted | kXoffWanted)) com_transmit(p, false);
 }
 
+// Drains the receive FIFO.  Without XON/XOFF transmit flow and the cancel
+// trap every byte is stored as it is, in a loop that keeps the ring's head
+// and count in registers and writes them back before anything else looks.
 void receive(ComPort* p) {
   uint8_t lsr;
+  if (p->mode & (kFlowXonTransmit | kFlowCancelTrap)) {
+    do {
+      store(p);
+      lsr = pc_inb(p->lsr);
+      p->errors |= lsr & 0x1C;
+    } while (lsr & 0x01);
+    return;
+  }
+  ComRing& r = p->rx;
+  uint8_t* const buf = r.buf;
+  const unsigned size = r.size, tail = r.tail, high = r.high;
+  const uint16_t data = p->base, status = p->lsr;
+  unsigned head = r.head, count = r.count;
+  uint8_t errors = 0;
   do {
-    store(p);
-    lsr = pc_inb(p->lsr);
-    p->errors |= lsr & 0x1C;
+    uint8_t b = pc_inb(data);
+    unsigned next = head + 1 == size ? 0 : head + 1;
+    bool hold = next == tail;
+    if (!hold) {
+      head = next;
+      buf[next] = b;
+      hold = ++count == high;
+    } else {
+      errors |= kLineOverflow;
+    }
+    if (hold || (p->state & (kXonWanted | kXoffWanted))) {
+      r.head = head;
+      r.count = count;
+      p->errors |= errors;
+      if (hold) flow_hold(p);
+      if (p->state & (kXonWanted | kXoffWanted)) com_transmit(p, false);
+    }
+    lsr = pc_inb(status);
+    errors |= lsr & 0x1C;
   } while (lsr & 0x01);
+  r.head = head;
+  r.count = count;
+  p->errors |= errors;
 }
 
 void after_tx_empty(ComPort* p) {

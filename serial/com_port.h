@@ -55,6 +55,7 @@ struct ComPort {
 struct ComState {
   ComPort ports[kComPorts];
   int current;
+  ComPort* live;      // the current port while it is installed, else null
   bool timers_ready;
   unsigned xoff_tenths;
   uint8_t carrier_mask;

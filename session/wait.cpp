@@ -68,7 +68,10 @@ int host_wait(int count, char* text_or_buffer, int mode) {
   for (;;) {
     // What arrived before the line dropped is still read (the host's last
     // words, "Session Time:" among them); then the lost carrier stops.
-    if (interp.carrier_watch && mode >= kWaitReply && !line_carrier() && !line_rx_ready()) {
+    // Once logged in, a text wait gives up on a dead line too: nothing
+    // more can come, and the item it waits for is left queued.
+    bool watched = mode >= kWaitReply || (mode == kWaitText && interp.logged_in);
+    if (interp.carrier_watch && watched && !line_carrier() && !line_rx_ready()) {
       stop_automation();
       return 1;
     }

@@ -102,7 +102,7 @@ int check_password(char* text) {
     if (cfg->Password[0]) password_get(known);   // an empty field holds no password
     if (strlen(known) >= 3) return 0;
   } else if (n >= 3 && n <= 12) {
-    snprintf(dg.new_password, sizeof dg.new_password, "%s", typed);
+    snprintf(dg.new_password, sizeof dg.new_password, "%.12s", typed);
     memset(text, ' ', strlen(text));   // never shown again
     return 0;
   }

@@ -22,7 +22,7 @@ MailHooks hooks;
 // Moves a file that is not a mailbox out of the way, so a fresh one can be
 // made without losing it.
 void set_aside_damaged() {
-  char name[16] = "EMAIL.BAD";
+  char name[20] = "EMAIL.BAD";
   for (int i = 1; dos_exists(name) && i < 100; i++) snprintf(name, sizeof name, "EMAIL.B%02d", i);
   char text[80];
   if (dos_rename(kEmailDat, name) == 0) {

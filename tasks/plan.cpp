@@ -77,7 +77,8 @@ void plan_prepare() {
   if (!(flags & kEmailMaster) || !(flags & kSendMail)) {
     plan.pending_mail = plan.pending_kind1 = plan.pending_internet = 0;
   }
-  if (!(flags & kRetrieveMail)) plan.retrieve_mail = 0;
+  // The master switch means no mail work at all, whatever its sub-switches say.
+  if (!(flags & kEmailMaster) || !(flags & kRetrieveMail)) plan.retrieve_mail = 0;
   if (flags & kSigMaster) {
     if (!(flags & kPostSigMessages)) plan.pending_posts = 0;
   } else {

@@ -81,6 +81,32 @@ class MailSession : public ScratchDir {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // The five kinds of queued mail of these tests.
+  void queue_five() {
+    mailbox_reset();
+    mailbox_startup();
+    queue("ALICE", "Plain hello", "PENDING", kOriginMail, "Hello Alice.\r\nSecond line.\r\n");
+    int cc = queue("BOB", "Copied", "PENDING_CC", kOriginMail, "For Bob and Carol.\r\n");
+    write_file("M" + std::to_string(cc) + ".cc", "CAROL\r\n");
+    queue("FRIENDS.DIS", "To my friends", "PENDING", kOriginMail, "Hello friends.\r\n");
+    queue("joe@example.com", "Net hello", "PENDING", kOriginInternet, "Hello from afar.\r\n");
+    write_file("report.bin", std::string("\x01\x02\x03\x00binary", 10) + std::string(2000, '\x05'));
+    queue("ALICE", "With a file", "PENDING", kOriginFileMail, "", "report.bin");
+  }
+
+  // How many times the service delivered a message with this subject.
+  int delivered(const std::string& subject) {
+    std::string all = read_file(state_ + "/deliveries.jsonl");
+    std::string key = "\"subj\": \"" + subject + "\"";
+    int n = 0;
+    for (size_t at = all.find(key); at != std::string::npos; at = all.find(key, at + 1)) n++;
+    return n;
+  }
+
+  void set_faults(const std::string& faults) {
+    write_file(state_ + "/config.json", "{\"faults\": {" + faults + "}}");
+  }
+
   std::vector<mail_record> records() {
     std::string dat = read_file("EMAIL.DAT");
     std::vector<mail_record> out(dat.size() / sizeof(mail_record));
@@ -95,15 +121,7 @@ class MailSession : public ScratchDir {
 TEST_F(MailSession, QueuedMailGoesOutAndNewMailComesIn) {
   ASSERT_EQ(service_.start(state_, "direct"), 0);
   settings_for_service();
-  mailbox_reset();
-  mailbox_startup();
-  queue("ALICE", "Plain hello", "PENDING", kOriginMail, "Hello Alice.\r\nSecond line.\r\n");
-  int cc = queue("BOB", "Copied", "PENDING_CC", kOriginMail, "For Bob and Carol.\r\n");
-  write_file("M" + std::to_string(cc) + ".cc", "CAROL\r\n");
-  queue("FRIENDS.DIS", "To my friends", "PENDING", kOriginMail, "Hello friends.\r\n");
-  queue("joe@example.com", "Net hello", "PENDING", kOriginInternet, "Hello from afar.\r\n");
-  write_file("report.bin", std::string("\x01\x02\x03\x00binary", 10) + std::string(2000, '\x05'));
-  queue("ALICE", "With a file", "PENDING", kOriginFileMail, "", "report.bin");
+  queue_five();
 
   EXPECT_EQ(run_orvik("exit"), 0) << read_file("out.txt");
   std::string deliveries = read_file(state_ + "/deliveries.jsonl");
@@ -128,7 +146,7 @@ TEST_F(MailSession, QueuedMailGoesOutAndNewMailComesIn) {
   EXPECT_EQ(sent, 5);
   EXPECT_EQ(unread, 2);
   ASSERT_NE(picture, nullptr);
-  EXPECT_EQ(picture->kind, kKindFileMail);
+  EXPECT_EQ(int(picture->kind), int(kKindFileMail));
   EXPECT_EQ(read_file(picture->file_name), kPicture);
   std::string texts = read_file("EMAIL.TXT");
   EXPECT_NE(texts.find("Meet at noon?"), std::string::npos);
@@ -136,6 +154,85 @@ TEST_F(MailSession, QueuedMailGoesOutAndNewMailComesIn) {
   std::string log = read_file("session.log");
   EXPECT_EQ(log.rfind("Logged off at ", 0), 0u) << log;
   EXPECT_EQ(log.find("\r\n"), log.size() - 2);
+}
+
+const char* const kSubjects[] = {"Plain hello", "Copied", "To my friends", "Net hello", "With a file"};
+
+// The line drops at a point of the mail part: every item is SENT exactly
+// when the service has it, the rest stay queued, and the next session
+// sends them once.
+class MailDrop : public MailSession, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MailDrop, InterruptedSessionLosesAndRepeatsNothing) {
+  ASSERT_EQ(service_.start(state_, "direct"), 0);
+  set_faults(std::string("\"drop_at\": \"") + GetParam() + "\"");
+  settings_for_service();
+  queue_five();
+  run_orvik("exit");
+  std::vector<mail_record> first = records();
+  ASSERT_GE(first.size(), 6u);
+  int got = 0;
+  for (const char* subject : kSubjects) got += delivered(subject);
+  EXPECT_LT(got, 5) << "the line did not drop";
+  for (size_t i = 1; i <= 5; i++) {
+    const mail_record& r = first[i];
+    int times = delivered(r.subject);
+    EXPECT_LE(times, 1) << r.subject;
+    EXPECT_EQ(r.state == kStateSent, times == 1) << r.subject << " state " << r.state;
+    EXPECT_TRUE(r.state == kStateSent || r.state == kStatePending) << r.subject << " " << r.state;
+  }
+  set_faults("");
+  run_orvik("exit");
+  for (const char* subject : kSubjects) EXPECT_EQ(delivered(subject), 1) << subject;
+  std::vector<mail_record> second = records();
+  for (size_t i = 1; i <= 5 && i < second.size(); i++) {
+    EXPECT_EQ(int(second[i].state), int(kStateSent)) << second[i].subject;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, MailDrop,
+                         ::testing::Values("to:2", "subj:3", "text:1", "upload", "cc"));
+
+// The session switches: with "OK to Send New Mail" off nothing goes out;
+// with the Email master switch off nothing is fetched either; "Clear
+// Mailbox of Old Mail" waits while new mail is announced, then runs once
+// and turns itself off.
+TEST_F(MailSession, SwitchesDecideWhatTheSessionDoes) {
+  ASSERT_EQ(service_.start(state_, "direct"), 0);
+  settings_for_service();
+  queue_five();
+  auto set_flags = [](uint16_t on, uint16_t off) {
+    settings_load();
+    cfg->SessionFlags = uint16_t((cfg->SessionFlags | on) & ~off);
+    settings_save();
+  };
+  auto unread = [this]() {
+    int n = 0;
+    for (const mail_record& r : records()) n += r.state == kStateUnread;
+    return n;
+  };
+
+  set_flags(kClearMailbox, kSendMail);
+  EXPECT_EQ(run_orvik("exit"), 0);
+  for (const char* subject : kSubjects) EXPECT_EQ(delivered(subject), 0) << subject;
+  EXPECT_EQ(unread(), 2);                       // fetched
+  settings_load();
+  EXPECT_TRUE(cfg->SessionFlags & kClearMailbox);  // postponed: new mail was announced
+
+  write_file(state_ + "/mail/JSMITH.json",
+             "[{\"from\": \"ALICE\", \"subj\": \"Later\", \"text\": \"More.\\n\"}]");
+  set_flags(kSendMail, kEmailMaster);
+  EXPECT_EQ(run_orvik("exit"), 0);
+  for (const char* subject : kSubjects) EXPECT_EQ(delivered(subject), 0) << subject;
+  EXPECT_EQ(unread(), 2);                       // nothing fetched
+
+  write_file(state_ + "/mail/JSMITH.json", "[]");
+  set_flags(kEmailMaster | kSendMail | kRetrieveMail, 0);
+  EXPECT_EQ(run_orvik("exit"), 0);
+  for (const char* subject : kSubjects) EXPECT_EQ(delivered(subject), 1) << subject;
+  settings_load();
+  EXPECT_FALSE(cfg->SessionFlags & kClearMailbox);  // ran once, then off
+  EXPECT_NE(read_file(state_ + "/log.txt").find("dele/all"), std::string::npos);
 }
 
 }  // namespace
