@@ -204,14 +204,21 @@ int cc_send(int number) {
   return interp.automation_active ? 0 : 1;
 }
 
+// Makes the next queued item of `kind` current.  When none is left the
+// count is done and the host goes back to its prompt.  0 found, 1 none
+// left, -1 the automation stopped.
+static int next_pending(int kind, int16_t& count) {
+  if (mail_find_pending(kind, 0)) return 0;
+  count = 0;
+  return back_to_prompt() ? -1 : 1;
+}
+
 int mail_send() {
   MailArea area;
   for (int n = plan.pending_mail; n > 0; n--) {
-    if (!mail_find_pending(kKindMail, 0)) {
-      plan.pending_mail = 0;
-      if (back_to_prompt()) return 1;
-      break;
-    }
+    int got = next_pending(kKindMail, plan.pending_mail);
+    if (got < 0) return 1;
+    if (got > 0) break;
     Item it = take_item();
     if (it.kind == kKindFileMail ? send_file_item(it, area) : send_text_item(it, area)) return 1;
   }
@@ -222,11 +229,9 @@ int mail_send() {
 int list_files_send() {
   if (run_line("send WORK")) return 1;
   for (int n = plan.pending_lists; n > 0; n--) {
-    if (!mail_find_pending(kKindListUpdate, 0)) {
-      plan.pending_lists = 0;
-      if (back_to_prompt()) return 1;
-      break;
-    }
+    int got = next_pending(kKindListUpdate, plan.pending_lists);
+    if (got < 0) return 1;
+    if (got > 0) break;
     char list[41];
     snprintf(list, sizeof list, "%s", mailbox.rec.subject);
     plan.file_mail = 1;
@@ -249,11 +254,9 @@ int list_files_send() {
 int internet_mail_send() {
   MailArea area;
   for (int n = plan.pending_internet; n > 0; n--) {
-    if (!mail_find_pending(kKindInternet, 0)) {
-      plan.pending_internet = 0;
-      if (back_to_prompt()) return 1;
-      break;
-    }
+    int got = next_pending(kKindInternet, plan.pending_internet);
+    if (got < 0) return 1;
+    if (got > 0) break;
     Item it = take_item();
     plan.file_mail = mailbox.rec.attachment == 1;
     char name[32] = "";

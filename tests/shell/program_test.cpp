@@ -15,7 +15,7 @@ TEST_F(ShellTest, HeadlessRunFromAnEmptyDirectory) {
              "ATDT<Enter>/home/mary/<Enter><Dump>\n"
              "c<Down><Down><Down><Down><Down><Enter><Dump><F10>\n");
   std::string cmd = std::string("ORVIK_HEADLESS=1 ORVIK_KEYS=keys.txt ORVIK_DUMP=dump.txt ") + bin +
-                    "/shell_driver > out.txt 2>&1";
+                    "/orvik > out.txt 2>&1";
   int status = system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << read_file("out.txt");
@@ -34,7 +34,7 @@ TEST_F(ShellTest, BadKeyFileIsReportedAndTheRunStillEndsCleanly) {
   const char* bin = getenv("ORVIK_BIN");
   ASSERT_NE(bin, nullptr);
   write_file("keys.txt", "Mary<Enter><NoSuchKey>\n");
-  std::string cmd = std::string("ORVIK_HEADLESS=1 ORVIK_KEYS=keys.txt ") + bin + "/shell_driver > out.txt 2>&1";
+  std::string cmd = std::string("ORVIK_HEADLESS=1 ORVIK_KEYS=keys.txt ") + bin + "/orvik > out.txt 2>&1";
   int status = system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -45,7 +45,7 @@ TEST_F(ShellTest, BadKeyFileIsReportedAndTheRunStillEndsCleanly) {
 TEST_F(ShellTest, HeadlessRunEndsCleanlyWhenTheKeysRunOut) {
   const char* bin = getenv("ORVIK_BIN");
   ASSERT_NE(bin, nullptr);
-  std::string cmd = std::string("ORVIK_HEADLESS=1 ") + bin + "/shell_driver < /dev/null > out.txt 2>&1";
+  std::string cmd = std::string("ORVIK_HEADLESS=1 ") + bin + "/orvik < /dev/null > out.txt 2>&1";
   int status = system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
