@@ -60,7 +60,9 @@ int main(int argc, char** argv) {
   std::string self = argv[0];
   size_t slash = self.find_last_of('/');
   std::string bin = argc > 1 ? argv[1] : slash == std::string::npos ? "." : self.substr(0, slash);
-  g_xfer = bin + "/xfer";
+  // The peers run in directories of their own: the path must not be relative.
+  char real[4096];
+  g_xfer = (realpath(bin.c_str(), real) ? std::string(real) : bin) + "/xfer";
   if (access(g_xfer.c_str(), X_OK) != 0) {
     fprintf(stderr, "transfer_bench: no xfer in %s\n", bin.c_str());
     return 2;
