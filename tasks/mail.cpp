@@ -279,9 +279,8 @@ int internet_mail_send() {
     if (!interp.skip_item) {
       // The address is the first word of `address`; a missing one is taken
       // from the subject, which then becomes "Internet Mail".
-      char address[232], subject[41];
+      char address[232] = "", subject[41];
       sscanf(it.address, "%231s", address);
-      if (it.address[0] == 0) address[0] = 0;
       snprintf(subject, sizeof subject, "%s", it.subject);
       if (strlen(address) < 3) {
         if (sscanf(it.subject, "%231s", address) != 1) address[0] = 0;
