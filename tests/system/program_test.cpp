@@ -62,6 +62,16 @@ TEST_F(Program, StoredProtocolOutOfRangeIsSavedAs4) {
   }
 }
 
+TEST_F(Program, FtpStartOpensTheModemWindowOnly) {
+  // No menus: Esc leaves the modem window and ends the program; a file made
+  // now belongs to the user "FTP" and keeps the baud rate given.
+  EXPECT_EQ(run("ftp 9600", "<Esc>"), 0) << read_file("out.txt");
+  Settings s = stored();
+  EXPECT_STREQ(s.Username, "FTP");
+  EXPECT_EQ(int(s.BaudRate), 9600);
+  EXPECT_EQ(read_file("dump.txt").find("Communications"), std::string::npos);
+}
+
 TEST_F(Program, HelpAndVersion) {
   EXPECT_EQ(run("--help", ""), 0);
   std::string help = read_file("out.txt");
