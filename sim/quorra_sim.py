@@ -1286,7 +1286,11 @@ class Session:
             self.server.children.discard(proc)
         self.log("xfer", "%s exit %s: %s" % (cmd[0], proc.returncode,
                                              err.decode("latin-1")[-300:]))
-        self.line.drain()
+        # A ZMODEM receiver repeats its closing frame when the sender's last
+        # bytes are slow to reach it (a loaded machine): wait longer for quiet.
+        zmodem = cmd[0] in ("sz", "rz")
+        self.line.drain(quiet=1.5 if zmodem and proc.returncode == 0 else 0.5,
+                        limit=12.0 if zmodem else 3.0)
         return proc.returncode == 0
 
     # logoff -------------------------------------------------------------------
