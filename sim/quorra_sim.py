@@ -765,6 +765,21 @@ class Session:
             else:
                 self.parse_error(text)
 
+    def area_commands(self, name, point):
+        """The commands typed at a sub-area's prompt, as (text, head, args,
+        qualifiers); ^Z, EXIT or QUIT leave the area."""
+        while True:
+            text, end = self.line.read_line(self.prompt(name, point))
+            if end == "^Z":
+                return
+            if end == "^C" or self.common(text):
+                continue
+            words, quals = split_command(text)
+            head = words[0] if words else ""
+            if is_word(head, "EXIT", 2) or is_word(head, "QUIT", 1):
+                return
+            yield text, head, words[1:], quals
+
     # MAIL> ------------------------------------------------------------------
 
     def mail_area(self):
@@ -774,19 +789,8 @@ class Session:
         self.search_seen = set()
         new = self.count_new()
         self.send("\r\nQUORRA Mail. %d new message%s.\r\n" % (new, "" if new == 1 else "s"))
-        while True:
-            prompt = self.prompt("MAIL", "mail")
-            text, end = self.line.read_line(prompt)
-            if end == "^Z":
-                return
-            if end == "^C" or self.common(text):
-                continue
-            words, quals = split_command(text)
-            head = words[0] if words else ""
-            args = words[1:]
-            if is_word(head, "EXIT", 2) or is_word(head, "QUIT", 1):
-                return
-            elif is_word(head, "SEND", 3):
+        for text, head, args, quals in self.area_commands("MAIL", "mail"):
+            if is_word(head, "SEND", 3):
                 self.mail_send(args[0] if args else None, has_qual(quals, "CC", 2))
             elif is_word(head, "EXTRACT", 3):
                 self.mail_extract(args, quals)
@@ -1119,19 +1123,8 @@ class Session:
         self.send("\r\nWorkspace of %s: %d file%s, %d bytes.\r\n" % (
             self.user, len(files), "" if len(files) == 1 else "s",
             sum(os.path.getsize(p) for p in files)))
-        while True:
-            prompt = self.prompt("WS", "ws")
-            text, end = self.line.read_line(prompt)
-            if end == "^Z":
-                return
-            if end == "^C" or self.common(text):
-                continue
-            words, quals = split_command(text)
-            head = words[0] if words else ""
-            args = words[1:]
-            if is_word(head, "EXIT", 2) or is_word(head, "QUIT", 1):
-                return
-            elif head in self.UPLOADS:
+        for text, head, args, quals in self.area_commands("WS", "ws"):
+            if head in self.UPLOADS:
                 if args:
                     self.ws_upload(self.UPLOADS[head], args[0])
                 else:
