@@ -44,12 +44,19 @@
 // the line when it is full, and as soon as a poll finds that the driver
 // has stopped adding to it.  Bytes come in only while MCR RTS is raised:
 // every far end honours hardware flow control.
+//
+// String I/O (the CPU's rep insb / rep outsb) works on any address; on a
+// UART's data register the virtual card stops the string where a driver's
+// byte loop would stop -- a read when the receive FIFO is empty (LSR bit 0
+// clear), a write when the transmit FIFO is full (THRE clear) -- and
+// returns how many bytes it moved, so a driver can move a FIFO in one go.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 constexpr int kPcIdlePolls = 16;
 constexpr unsigned kUartRxFifo = 1024;
-constexpr unsigned kUartTxFifo = 16384;
+constexpr unsigned kUartTxFifo = 65536;
 constexpr unsigned kUartLineBlock = 65536;   // largest read from a backend
 constexpr int kPcMaxUarts = 8;
 
@@ -60,6 +67,8 @@ using PcVector = void (*)();
 // Defined inline at the end of this header.
 inline uint8_t pc_inb(uint16_t port);
 inline void pc_outb(uint16_t port, uint8_t value);
+inline unsigned pc_insb(uint16_t port, uint8_t* dst, unsigned n);         // bytes read
+inline unsigned pc_outsb(uint16_t port, const uint8_t* src, unsigned n);  // bytes written
 
 // Interrupt vector table (256 entries) and the interrupt flag.
 PcVector pc_get_vector(int n);
@@ -142,6 +151,8 @@ struct PcFast {
 extern PcFast pc_fast;
 uint8_t pc_uart_inb(uint16_t port);
 void pc_uart_outb(uint16_t port, uint8_t value);
+unsigned pc_uart_insb(uint16_t port, uint8_t* dst, unsigned n);
+unsigned pc_uart_outsb(uint16_t port, const uint8_t* src, unsigned n);
 
 inline uint8_t pc_card_lsr(PcCard& c) {
   uint8_t v = c.lsr_errors;
@@ -168,4 +179,30 @@ inline void pc_outb(uint16_t port, uint8_t value) {
     return;
   }
   pc_uart_outb(port, value);
+}
+
+inline unsigned pc_insb(uint16_t port, uint8_t* dst, unsigned n) {
+  PcCard* c = pc_fast.card;
+  if (port != c->data_port) return pc_uart_insb(port, dst, n);
+  unsigned k = c->rx_end - c->rx_pos;
+  if (k > n) k = n;
+  memcpy(dst, c->rx + c->rx_pos, k);
+  c->rx_pos += k;
+  return k;
+}
+
+inline unsigned pc_outsb(uint16_t port, const uint8_t* src, unsigned n) {
+  PcCard* c = pc_fast.card;
+  if (port != c->data_port) return pc_uart_outsb(port, src, n);
+  unsigned k = c->tx_end - c->tx_len;
+  if (k > n) k = n;
+  if (k != 0) {
+    c->thre_pending = false;
+    memcpy(c->tx + c->tx_len, src, k);
+    c->tx_len += k;
+    if (c->tx_len == c->tx_end) pc_cpu.touched = true;
+  }
+  // Room left at the end of the buffer only: the card moves it down.
+  if (k < n && c->tx_len - c->tx_pos < c->tx_depth) return k + pc_uart_outsb(port, src + k, n - k);
+  return k;
 }

@@ -276,6 +276,29 @@ void pc_uart_outb(uint16_t port, uint8_t value) {
   }
 }
 
+unsigned pc_uart_insb(uint16_t port, uint8_t* dst, unsigned n) {
+  Uart* c = card_at(port);
+  if (c && port == c->base && !(c->lcr & kLcrDlab)) return pc_insb(port, dst, n);  // now inline
+  for (unsigned i = 0; i < n; i++) dst[i] = pc_inb(port);
+  return n;
+}
+
+unsigned pc_uart_outsb(uint16_t port, const uint8_t* src, unsigned n) {
+  Uart* c = card_at(port);
+  if (!c || port != c->base || (c->lcr & kLcrDlab)) {
+    for (unsigned i = 0; i < n; i++) pc_outb(port, src[i]);
+    return n;
+  }
+  // One byte through put_tx moves the buffer down; the rest fit inline.
+  Uart& u = *c;
+  if (n == 0 || !tx_room(u)) return 0;
+  if (u.f.tx_len == u.f.tx_end) {
+    put_tx(u, src[0]);
+    return 1 + pc_outsb(port, src + 1, n - 1);
+  }
+  return pc_outsb(port, src, n);
+}
+
 unsigned uart_requests() {
   unsigned irr = 0;
   for (int i = 0; i < us.nused; i++) {

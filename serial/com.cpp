@@ -432,8 +432,67 @@ void com_put(int byte) {
   pc_irq_restore(flag);
 }
 
+unsigned com_read(uint8_t* dst, unsigned max) {
+  ComPort* p = current_installed();
+  pc_poll();
+  if (p->rx.count == 0) {
+    pc_idle();
+    if (p->rx.count == 0) return 0;
+  }
+  unsigned flag = pc_irq_save();
+  ComRing& r = p->rx;
+  unsigned n = r.count < max ? r.count : max;
+  for (unsigned done = 0; done < n;) {
+    unsigned start = r.tail + 1 == r.size ? 0 : r.tail + 1;
+    unsigned run = n - done < r.size - start ? n - done : r.size - start;
+    memcpy(dst + done, r.buf + start, run);
+    r.tail = start + run - 1;
+    done += run;
+  }
+  r.count -= n;
+  if (r.count < r.low && !p->rx_released) com_release_receive(p);
+  pc_irq_restore(flag);
+  return n;
+}
+
+void com_write(const uint8_t* src, unsigned n) {
+  ComPort* p = current_installed();
+  pc_poll();
+  ComRing& r = p->tx;
+  for (;;) {
+    unsigned flag = pc_irq_save();
+    // As com_put: with nothing queued and nothing holding output, straight
+    // into the UART's FIFO.
+    if (r.count == 0 && !(p->state & (kHeldByXoff | kXonWanted | kXoffWanted | kBreakActive)) &&
+        ((p->last_msr | 0x80) & p->tx_mask)) {
+      uint8_t lsr = pc_inb(p->lsr);
+      if (lsr & 0x1C) p->errors |= lsr & 0x1C;
+      if (lsr & 0x20) {
+        unsigned k = pc_outsb(p->base, src, n);
+        src += k;
+        n -= k;
+      }
+    }
+    while (n != 0 && r.count < r.size - 1) {
+      unsigned start = r.head + 1 == r.size ? 0 : r.head + 1;
+      unsigned run = r.size - 1 - r.count;
+      if (run > r.size - start) run = r.size - start;
+      if (run > n) run = n;
+      memcpy(r.buf + start, src, run);
+      r.head = start + run - 1;
+      r.count += run;
+      src += run;
+      n -= run;
+    }
+    com_transmit(p, true);
+    pc_irq_restore(flag);
+    if (n == 0) return;
+    pc_idle();
+  }
+}
+
 void com_put_string(const char* text) {
-  while (*text) com_put(uint8_t(*text++));
+  com_write(reinterpret_cast<const uint8_t*>(text), unsigned(strlen(text)));
 }
 
 int com_tx_room() {

@@ -41,6 +41,11 @@ int com_rx_ready();
 int com_get();
 void com_put(int byte);
 void com_put_string(const char* text);
+// Block forms of com_get and com_put for callers that move data in runs:
+// com_read takes up to max received bytes (0 when none came in after one
+// idle poll, as com_rx_ready); com_write queues all n bytes, waiting for room.
+unsigned com_read(uint8_t* dst, unsigned max);
+void com_write(const uint8_t* src, unsigned n);
 int com_tx_room();
 unsigned com_tx_free();
 int com_tx_empty();

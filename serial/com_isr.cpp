@@ -49,8 +49,9 @@ void store(ComPort* p) {
 }
 
 // Drains the receive FIFO.  Without XON/XOFF transmit flow and the cancel
-// trap every byte is stored as it is, in a loop that keeps the ring's head
-// and count in registers and writes them back before anything else looks.
+// trap every byte is stored as it is, so the FIFO is read with string input
+// straight into the ring, a run at a time.  A full ring loses what the FIFO
+// still holds and notes the overflow.
 void receive(ComPort* p) {
   uint8_t lsr;
   if (p->mode & (kFlowXonTransmit | kFlowCancelTrap)) {
@@ -62,35 +63,27 @@ void receive(ComPort* p) {
     return;
   }
   ComRing& r = p->rx;
-  uint8_t* const buf = r.buf;
-  const unsigned size = r.size, tail = r.tail, high = r.high;
-  const uint16_t data = p->base, status = p->lsr;
-  unsigned head = r.head, count = r.count;
-  uint8_t errors = 0;
   do {
-    uint8_t b = pc_inb(data);
-    unsigned next = head + 1 == size ? 0 : head + 1;
-    bool hold = next == tail;
-    if (!hold) {
-      head = next;
-      buf[next] = b;
-      hold = ++count == high;
+    unsigned start = r.head + 1 == r.size ? 0 : r.head + 1;
+    unsigned run = r.size - 1 - r.count;
+    if (run > r.size - start) run = r.size - start;
+    if (run == 0) {
+      uint8_t lost[256];
+      if (pc_insb(p->base, lost, sizeof lost) == 0) break;
+      p->errors |= kLineOverflow;
+      flow_hold(p);
     } else {
-      errors |= kLineOverflow;
+      unsigned k = pc_insb(p->base, r.buf + start, run);
+      if (k == 0) break;
+      unsigned before = r.count;
+      r.head = start + k - 1;
+      r.count += k;
+      if (before < r.high && r.count >= r.high) flow_hold(p);
     }
-    if (hold || (p->state & (kXonWanted | kXoffWanted))) {
-      r.head = head;
-      r.count = count;
-      p->errors |= errors;
-      if (hold) flow_hold(p);
-      if (p->state & (kXonWanted | kXoffWanted)) com_transmit(p, false);
-    }
-    lsr = pc_inb(status);
-    errors |= lsr & 0x1C;
+    if (p->state & (kXonWanted | kXoffWanted)) com_transmit(p, false);
+    lsr = pc_inb(p->lsr);
+    p->errors |= lsr & 0x1C;
   } while (lsr & 0x01);
-  r.head = head;
-  r.count = count;
-  p->errors |= errors;
 }
 
 void after_tx_empty(ComPort* p) {
@@ -173,13 +166,18 @@ void com_transmit(ComPort* p, bool from_main) {
   }
   if ((p->state & kHeldByXoff) || p->tx.count == 0) return;
   ComRing& r = p->tx;
-  while (r.count != 0) {
-    uint8_t lsr = pc_inb(p->lsr);
+  uint8_t lsr = pc_inb(p->lsr);
+  p->errors |= lsr & 0x1C;
+  while (r.count != 0 && (lsr & 0x20)) {
+    unsigned start = r.tail + 1 == r.size ? 0 : r.tail + 1;
+    unsigned run = r.count < r.size - start ? r.count : r.size - start;
+    unsigned k = pc_outsb(p->base, r.buf + start, run);
+    if (k == 0) return;
+    r.tail = start + k - 1;
+    r.count -= k;
+    if (k < run) return;
+    lsr = pc_inb(p->lsr);
     p->errors |= lsr & 0x1C;
-    if (!(lsr & 0x20)) return;
-    r.tail = r.tail + 1 == r.size ? 0 : r.tail + 1;
-    pc_outb(p->base, r.buf[r.tail]);
-    r.count--;
   }
 }
 

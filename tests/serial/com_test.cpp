@@ -87,6 +87,57 @@ TEST_F(ComTest, RtsFlowLosesNothingFromAFastSender) {
   EXPECT_EQ(com_line_errors() & kLineOverflow, 0u);
 }
 
+// The block calls keep order and lose nothing across ring wraps, mixed
+// with the byte calls, in both directions.
+TEST_F(ComTest, BlockCallsKeepOrderAcrossWrapsBothWays) {
+  ASSERT_EQ(com_install(0, 8192, 256), 1);
+  com_set_flow(kFlowRtsReceive);
+  std::mt19937 rng(11);
+  std::string big;
+  for (int i = 0; i < 100000; i++) big += char(rng() & 0xFF);
+  line_peer_send(peer, big);
+  std::string got;
+  uint8_t buf[3000];
+  for (int round = 0; round < 20000 && got.size() < big.size(); round++) {
+    pump(2);
+    if (round % 7 == 0 && com_rx_ready()) got += char(com_get());
+    unsigned k = com_read(buf, 1 + rng() % sizeof buf);
+    got.append(reinterpret_cast<char*>(buf), k);
+  }
+  EXPECT_TRUE(got == big) << got.size() << " of " << big.size();
+  EXPECT_EQ(com_line_errors() & kLineOverflow, 0u);
+  EXPECT_EQ(com_read(buf, sizeof buf), 0u);
+
+  peer->accept = 300;   // a slow far end: the ring fills and com_write waits
+  std::string sent;
+  for (size_t at = 0; at < big.size();) {
+    size_t k = std::min<size_t>(1 + rng() % 900, big.size() - at);
+    com_write(reinterpret_cast<const uint8_t*>(big.data() + at), unsigned(k));
+    com_put(big[at + k - 1]);
+    sent += big.substr(at, k) + big[at + k - 1];
+    at += k;
+  }
+  for (int i = 0; i < 10000 && peer->from_uart.size() < sent.size(); i++) pump();
+  EXPECT_TRUE(peer->from_uart == sent) << peer->from_uart.size() << " of " << sent.size();
+}
+
+// A held transmitter holds block writes too, and they follow what was
+// queued before them.
+TEST_F(ComTest, BlockWriteWaitsBehindXoff) {
+  ASSERT_EQ(com_install(0, 256, 256), 1);
+  com_set_flow(kFlowXonTransmit);
+  com_set_xoff_timeout(600);
+  line_peer_send(peer, "\x13");
+  pump();
+  com_put('<');
+  com_write(reinterpret_cast<const uint8_t*>("block"), 5);
+  pump();
+  EXPECT_EQ(peer->from_uart, "");
+  line_peer_send(peer, "\x11");
+  pump();
+  EXPECT_EQ(peer->from_uart, "<block");
+}
+
 TEST_F(ComTest, XoffHoldsOutputUntilTimeOut) {
   ASSERT_EQ(com_install(0, 256, 256), 1);
   com_set_flow(kFlowXonTransmit);
