@@ -7,9 +7,9 @@
 // Each row moves the bytes one way: the far end (a thread) writes or reads
 // in 64 KB blocks; the near end is either plain read()/write() in 64 KB
 // blocks, or the driver: com_get()/com_put() one byte at a time, or the
-// block calls com_read()/com_write() that the transfer engines use, over a
-// socket pair (descriptor line) or TCP on 127.0.0.1 (the modem emulator,
-// dialed with ATDT).  Every rate is the best of three runs.  The last row
+// block calls com_rx_peek()/com_rx_skip() and com_write() that the
+// transfer engines use, over a socket pair (descriptor line) or TCP on
+// 127.0.0.1 (the modem emulator, dialed with ATDT).  Every rate is the best of three runs.  The last row
 // is a ZMODEM transfer between the sz and rz programs over a socket pair:
 // the rate a transfer engine is held to.
 #include <arpa/inet.h>
@@ -78,17 +78,18 @@ double plain_copy(size_t n) {
 }
 
 // The near end of a driver row: one byte per call, or the block calls
-// com_read/com_write in runs of up to 64 KB.
+// com_rx_peek/com_rx_skip and com_write in runs of up to 64 KB.
 double driver_receive(int far_fd, size_t n, bool blocks) {
   double t0 = now_s();
   std::thread far(far_write, far_fd, n);
   size_t got = 0;
   uint32_t sum = 0;
-  static uint8_t buf[kBlock];
   while (got < n) {
     if (blocks) {
-      unsigned k = com_read(buf, unsigned(std::min(kBlock, n - got)));
-      if (k) sum += buf[k - 1];
+      const uint8_t* data;
+      unsigned k = com_rx_peek(&data);
+      if (k) sum += data[k - 1];
+      com_rx_skip(k);
       got += k;
       continue;
     }
@@ -251,8 +252,8 @@ int main(int argc, char** argv) {
   com_set_flow(0x11);
   row("driver com_get, socket pair", best([&] { return driver_receive(sv[1], n, false); }), plain);
   row("driver com_put, socket pair", best([&] { return driver_send(sv[1], n, false); }), plain);
-  row("driver com_read, socket pair", best([&] { return driver_receive(sv[1], n, true); }), plain);
-  row("driver com_write, socket pair", best([&] { return driver_send(sv[1], n, true); }), plain);
+  row("driver blocks in, socket pair", best([&] { return driver_receive(sv[1], n, true); }), plain);
+  row("driver blocks out, socket pair", best([&] { return driver_send(sv[1], n, true); }), plain);
   com_remove(0);
   close(sv[0]);
   close(sv[1]);
@@ -271,8 +272,8 @@ int main(int argc, char** argv) {
   double mwrite = best([&] { return driver_send(s, n, true); });
   row("driver com_get, modem over TCP", mget, tcp);
   row("driver com_put, modem over TCP", mput, tcp);
-  row("driver com_read, modem over TCP", mread, tcp);
-  row("driver com_write, modem over TCP", mwrite, tcp);
+  row("driver blocks in, modem over TCP", mread, tcp);
+  row("driver blocks out, modem over TCP", mwrite, tcp);
   close(s);
   com_close_all();
   close(l.fd);
@@ -280,7 +281,7 @@ int main(int argc, char** argv) {
   double z = lrzsz_rate(n);
   if (z > 0) {
     printf("%-34s %9.1f MB/s\n", "sz to rz (ZMODEM), socket pair", z / 1e6);
-    printf("modem line against sz to rz: com_get %.0f%%, com_put %.0f%%, com_read %.0f%%, com_write %.0f%%\n",
+    printf("modem line against sz to rz: com_get %.0f%%, com_put %.0f%%, blocks in %.0f%%, blocks out %.0f%%\n",
            100 * mget / z, 100 * mput / z, 100 * mread / z, 100 * mwrite / z);
   } else {
     puts("sz to rz: not measured (lrzsz missing or failed)");

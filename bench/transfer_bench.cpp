@@ -4,7 +4,11 @@
 //   transfer_bench [BIN_DIR]      (BIN_DIR holds xfer; default: this program's own)
 //
 // 1. Socket pair, 20 MB: ZMODEM send (xfer -> rz) and receive (sz -> xfer)
-//    as a ratio to sz -> rz (above 1.0: faster than lrzsz with itself).
+//    as a ratio to sz -> rz (above 1.0: faster than lrzsz with itself),
+//    with the program's own ZMODEM choices (a 1024-byte send window; a
+//    receiver that has every control character escaped) and with lrzsz's
+//    (xfer -w 0: streaming; xfer -n: no control-character escaping), which
+//    shows what the engines and the line cost at equal protocol work.
 // 2. A relay paced at 115200 bit/s (11520 characters a second): what share
 //    of the line rate the file's bytes get, for ZMODEM and YMODEM-1K (the
 //    batch protocol with 1024-byte blocks), both ways, beside lrzsz.
@@ -75,15 +79,22 @@ int main(int argc, char** argv) {
   std::string big = top + "/big.bin";
   spill(big, random_bytes(kBig, 20));
   Run ref{"sz -> rz", {"sz", "-y", "bench.bin"}, {"rz", "-y"}};
-  Run send{"xfer -> rz", {"xfer", "send", "4", "bench.bin"}, {"rz", "-y"}};
-  Run recv{"sz -> xfer", {"sz", "-y", "bench.bin"}, {"xfer", "receive", "4"}};
+  std::vector<Run> pair_runs = {
+      {"xfer -> rz", {"xfer", "send", "4", "bench.bin"}, {"rz", "-y"}},
+      {"sz -> xfer", {"sz", "-y", "bench.bin"}, {"xfer", "receive", "4"}},
+      {"xfer -w 0 -> rz", {"xfer", "-w", "0", "send", "4", "bench.bin"}, {"rz", "-y"}},
+      {"sz -> xfer -n", {"sz", "-y", "bench.bin"}, {"xfer", "-n", "receive", "4"}},
+  };
   double t_ref = best_of(3, ref, top + "/s", big);
-  double t_send = best_of(3, send, top + "/s", big);
-  double t_recv = best_of(3, recv, top + "/s", big);
   printf("Socket pair, ZMODEM, %zu MB (best of 3):\n", kBig >> 20);
-  printf("  %-12s %7.2f s  %7.1f MB/s\n", ref.name, t_ref, kBig / 1e6 / t_ref);
-  printf("  %-12s %7.2f s  %7.1f MB/s  ratio %.2f\n", send.name, t_send, kBig / 1e6 / t_send, t_ref / t_send);
-  printf("  %-12s %7.2f s  %7.1f MB/s  ratio %.2f\n", recv.name, t_recv, kBig / 1e6 / t_recv, t_ref / t_recv);
+  printf("  %-16s %7.2f s  %7.1f MB/s\n", ref.name, t_ref, kBig / 1e6 / t_ref);
+  for (const Run& r : pair_runs) {
+    double t = best_of(3, r, top + "/s", big);
+    if (t < 0)
+      printf("  %-16s failed\n", r.name);
+    else
+      printf("  %-16s %7.2f s  %7.1f MB/s  ratio %.2f\n", r.name, t, kBig / 1e6 / t, t_ref / t);
+  }
 
   const size_t kPaced = 256u << 10;
   const double kCps = 11520;
@@ -100,9 +111,12 @@ int main(int argc, char** argv) {
       {"ZMODEM  xfer -> rz", {"xfer", "send", "4", "bench.bin"}, {"rz", "-y"}},
       {"ZMODEM  sz -> xfer", {"sz", "-y", "bench.bin"}, {"xfer", "receive", "4"}},
       {"ZMODEM  sz -> rz", {"sz", "-y", "bench.bin"}, {"rz", "-y"}},
+      {"ZMODEM  xfer -w 0 -> rz", {"xfer", "-w", "0", "send", "4", "bench.bin"}, {"rz", "-y"}},
+      {"ZMODEM  sz -> xfer -n", {"sz", "-y", "bench.bin"}, {"xfer", "-n", "receive", "4"}},
       {"YMODEM  xfer -> rb", {"xfer", "send", "5", "bench.bin"}, {"rb", "-y"}},
       {"YMODEM  sb -> xfer", {"sb", "-y", "bench.bin"}, {"xfer", "receive", "5"}},
       {"YMODEM  sb -> rb", {"sb", "-y", "bench.bin"}, {"rb", "-y"}},
+      {"YMODEM  xfer -> xfer", {"xfer", "send", "5", "bench.bin"}, {"xfer", "receive", "5"}},
   };
   RelayConfig line;
   line.bytes_per_second = uint32_t(kCps);
@@ -117,9 +131,9 @@ int main(int argc, char** argv) {
            pass == 0 ? "random" : "text");
     for (size_t i = 0; i < runs.size(); i++) {
       if (t[i] < 0)
-        printf("  %-20s failed\n", runs[i].name);
+        printf("  %-24s failed\n", runs[i].name);
       else
-        printf("  %-20s %6.1f s  %5.1f%%\n", runs[i].name, t[i], 100.0 * kPaced / (t[i] * kCps));
+        printf("  %-24s %6.1f s  %5.1f%%\n", runs[i].name, t[i], 100.0 * kPaced / (t[i] * kCps));
     }
   }
   std::string cleanup = "rm -rf '" + top + "'";

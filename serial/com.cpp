@@ -432,27 +432,28 @@ void com_put(int byte) {
   pc_irq_restore(flag);
 }
 
-unsigned com_read(uint8_t* dst, unsigned max) {
+unsigned com_rx_peek(const uint8_t** data) {
   ComPort* p = current_installed();
   pc_poll();
-  if (p->rx.count == 0) {
+  ComRing& r = p->rx;
+  if (r.count == 0) {
     pc_idle();
-    if (p->rx.count == 0) return 0;
+    if (r.count == 0) return 0;
   }
+  unsigned start = r.tail + 1 == r.size ? 0 : r.tail + 1;
+  *data = r.buf + start;
+  return r.count < r.size - start ? r.count : r.size - start;
+}
+
+void com_rx_skip(unsigned n) {
+  ComPort* p = current_installed();
   unsigned flag = pc_irq_save();
   ComRing& r = p->rx;
-  unsigned n = r.count < max ? r.count : max;
-  for (unsigned done = 0; done < n;) {
-    unsigned start = r.tail + 1 == r.size ? 0 : r.tail + 1;
-    unsigned run = n - done < r.size - start ? n - done : r.size - start;
-    memcpy(dst + done, r.buf + start, run);
-    r.tail = start + run - 1;
-    done += run;
-  }
+  if (n > r.count) n = r.count;
+  r.tail = (r.tail + n) % r.size;
   r.count -= n;
   if (r.count < r.low && !p->rx_released) com_release_receive(p);
   pc_irq_restore(flag);
-  return n;
 }
 
 void com_write(const uint8_t* src, unsigned n) {

@@ -41,10 +41,13 @@ int com_rx_ready();
 int com_get();
 void com_put(int byte);
 void com_put_string(const char* text);
-// Block forms of com_get and com_put for callers that move data in runs:
-// com_read takes up to max received bytes (0 when none came in after one
-// idle poll, as com_rx_ready); com_write queues all n bytes, waiting for room.
-unsigned com_read(uint8_t* dst, unsigned max);
+// Block forms of com_get and com_put for callers that move data in runs.
+// com_rx_peek points at the received bytes that follow in one piece in the
+// ring (0 when none came in after one idle poll, as com_rx_ready); they stay
+// in the ring until com_rx_skip takes them.  com_write queues all n bytes,
+// waiting for room.
+unsigned com_rx_peek(const uint8_t** data);
+void com_rx_skip(unsigned n);
 void com_write(const uint8_t* src, unsigned n);
 int com_tx_room();
 unsigned com_tx_free();

@@ -1,5 +1,7 @@
 // serial/com_isr.cpp -- the common interrupt handler, storing received bytes,
 // the transmitter and receive flow control.
+#include <cstring>
+
 #include "serial/com.h"
 #include "serial/com_port.h"
 
@@ -16,70 +18,96 @@ void flow_hold(ComPort* p) {
   if (p->mode & kFlowXonReceive) p->state |= kXoffWanted;
 }
 
-void store(ComPort* p) {
-  uint8_t b = pc_inb(p->base);
-  if (p->mode & (kFlowXonTransmit | kFlowCancelTrap)) {
-    uint8_t c = b & 0x7F;
-    if (p->mode & kFlowXonTransmit) {
-      if (c == kXoff) {
-        p->state |= kHeldByXoff;
-        timer_set(p->xoff_timer, com.xoff_tenths);
-        return;
-      }
-      if (c == kXon) {
-        p->state &= uint8_t(~kHeldByXoff);
-        pc_outb(p->ier, 0x0F);
-        if (pc_inb(p->lsr) & 0x20) com_transmit(p, false);
-        return;
-      }
-    }
-    if ((p->mode & kFlowCancelTrap) && (c == kEtx || c == kVt)) return;
-  }
+// Stores a run of received bytes; what does not fit is lost and noted as
+// an overflow.  The far end is held when the count reaches the high-water
+// mark.
+void store_run(ComPort* p, const uint8_t* src, unsigned n) {
   ComRing& r = p->rx;
-  unsigned next = r.head + 1 == r.size ? 0 : r.head + 1;
-  if (next == r.tail) {
-    p->errors |= kLineOverflow;
-    flow_hold(p);
-  } else {
-    r.head = next;
-    r.buf[next] = b;
-    if (++r.count == r.high) flow_hold(p);
-  }
-  if (p->state & (kXonWanted | kXoffWanted)) com_transmit(p, false);
-}
-
-// Drains the receive FIFO.  Without XON/XOFF transmit flow and the cancel
-// trap every byte is stored as it is, so the FIFO is read with string input
-// straight into the ring, a run at a time.  A full ring loses what the FIFO
-// still holds and notes the overflow.
-void receive(ComPort* p) {
-  uint8_t lsr;
-  if (p->mode & (kFlowXonTransmit | kFlowCancelTrap)) {
-    do {
-      store(p);
-      lsr = pc_inb(p->lsr);
-      p->errors |= lsr & 0x1C;
-    } while (lsr & 0x01);
-    return;
-  }
-  ComRing& r = p->rx;
-  do {
+  while (n != 0) {
     unsigned start = r.head + 1 == r.size ? 0 : r.head + 1;
     unsigned run = r.size - 1 - r.count;
     if (run > r.size - start) run = r.size - start;
+    if (run > n) run = n;
     if (run == 0) {
-      uint8_t lost[256];
-      if (pc_insb(p->base, lost, sizeof lost) == 0) break;
       p->errors |= kLineOverflow;
       flow_hold(p);
-    } else {
-      unsigned k = pc_insb(p->base, r.buf + start, run);
-      if (k == 0) break;
-      unsigned before = r.count;
-      r.head = start + k - 1;
-      r.count += k;
-      if (before < r.high && r.count >= r.high) flow_hold(p);
+      return;
     }
+    memcpy(r.buf + start, src, run);
+    unsigned before = r.count;
+    r.head = start + run - 1;
+    r.count += run;
+    if (before < r.high && r.count >= r.high) flow_hold(p);
+    src += run;
+    n -= run;
+  }
+}
+
+// The bytes the mode takes out of the stream, whatever their bit 7: XON and
+// XOFF for transmit flow (0x11 and 0x13: the byte AND 0x7D is 0x11), ETX
+// and VT for the cancel trap (0x03 and 0x0B: AND 0x77 is 0x03).
+struct Taken {
+  bool flow, trap;
+};
+
+inline bool is_taken(Taken t, uint8_t b) {
+  return (t.flow && (b & 0x7D) == kXon) || (t.trap && (b & 0x77) == kEtx);
+}
+
+// Bytes that are 0 in v get their bit 7 set (and maybe some above the
+// first such byte: a hint to look closer, never a miss).
+inline uint64_t zero_bytes(uint64_t v) {
+  return (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+}
+
+// The index of the first taken byte in s[from, n), or n; eight bytes at
+// a time while none is near.
+unsigned next_taken(Taken t, const uint8_t* s, unsigned from, unsigned n) {
+  unsigned i = from;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    memcpy(&w, s + i, 8);
+    uint64_t hit = 0;
+    if (t.flow) hit |= zero_bytes((w & 0x7D7D7D7D7D7D7D7Dull) ^ 0x1111111111111111ull);
+    if (t.trap) hit |= zero_bytes((w & 0x7777777777777777ull) ^ 0x0303030303030303ull);
+    if (hit) break;
+  }
+  for (; i < n; i++) {
+    if (is_taken(t, s[i])) return i;
+  }
+  return n;
+}
+
+// A byte taken out: XOFF holds output (until XON or the time-out), XON
+// releases it, ETX and VT are dropped.
+void take_byte(ComPort* p, uint8_t c) {
+  if (!(p->mode & kFlowXonTransmit)) return;
+  if (c == kXoff) {
+    p->state |= kHeldByXoff;
+    timer_set(p->xoff_timer, com.xoff_tenths);
+  } else if (c == kXon) {
+    p->state &= uint8_t(~kHeldByXoff);
+    pc_outb(p->ier, 0x0F);
+    if (pc_inb(p->lsr) & 0x20) com_transmit(p, false);
+  }
+}
+
+// Drains the receive FIFO a FIFO's worth at a time with string input, and
+// stores the runs between the bytes the mode takes out.
+void receive(ComPort* p) {
+  uint8_t chunk[kUartRxFifo];
+  uint8_t lsr;
+  do {
+    unsigned n = pc_insb(p->base, chunk, sizeof chunk);
+    const Taken t = {(p->mode & kFlowXonTransmit) != 0, (p->mode & kFlowCancelTrap) != 0};
+    unsigned from = 0;
+    if (t.flow || t.trap) {
+      for (unsigned i; (i = next_taken(t, chunk, from, n)) < n; from = i + 1) {
+        store_run(p, chunk + from, i - from);
+        take_byte(p, chunk[i] & 0x7F);
+      }
+    }
+    store_run(p, chunk + from, n - from);
     if (p->state & (kXonWanted | kXoffWanted)) com_transmit(p, false);
     lsr = pc_inb(p->lsr);
     p->errors |= lsr & 0x1C;

@@ -1,8 +1,17 @@
 // transfer/line_io.h -- the serial-line habits the transfer engines share:
 // taking over the line format and flow control for the length of a
-// transfer, waiting for a byte against a timer and the carrier, and the
-// cancel sequence.
+// transfer, reading received bytes straight out of the driver's ring,
+// waiting for a byte against a timer and the carrier, and the cancel
+// sequence.
+//
+// While a transfer has the line, every byte it reads comes through here:
+// the bytes looked at are handed back to the driver (com_rx_skip) only when
+// the next piece of the ring is needed, at xline_flush_rx and at
+// xline_leave, so reading the driver directly in between would see them
+// again.
 #pragma once
+#include <cstdint>
+
 #include "serial/timer.h"
 
 // Results of xline_get besides a byte 0-255.
@@ -18,8 +27,29 @@ struct LineSaved {
 void xline_enter(LineSaved* saved, unsigned keep, unsigned add);
 void xline_leave(const LineSaved* saved);
 
+// The piece of the receive ring being read: bytes [next, end) are still
+// to be looked at, [start, next) are taken but not yet handed back.
+struct XLineWindow {
+  const uint8_t* start;
+  const uint8_t* next;
+  const uint8_t* end;
+};
+extern XLineWindow xline_window;
+
+bool xline_refill();   // the next piece of the ring; false when nothing came in
+int xline_wait(TimerHandle t, unsigned tenths);
+
 // The next received byte, waiting up to `tenths` on timer t.
-int xline_get(TimerHandle t, unsigned tenths);
+inline int xline_get(TimerHandle t, unsigned tenths) {
+  XLineWindow& w = xline_window;
+  if (w.next != w.end) return *w.next++;
+  return xline_wait(t, tenths);
+}
+// Whether a byte is waiting (as com_rx_ready), and taking it.
+inline bool xline_ready() { return xline_window.next != xline_window.end || xline_refill(); }
+inline int xline_take() { return *xline_window.next++; }   // only after xline_ready()
+inline void xline_unget() { xline_window.next--; }         // only after xline_take()
+void xline_flush_rx();   // discards all received input
 // One idle turn of a wait that found nothing to do (may block briefly).
 void xline_idle();
 // Waits until the transmit ring has gone out; 0 when the carrier dropped.

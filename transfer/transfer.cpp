@@ -15,6 +15,7 @@
 #include "transfer/zmodem.h"
 
 int16_t transfer_protocol = 0;
+ZmodemChoice transfer_zmodem = {1024, 1};
 char transfer_file[128];
 char transfer_request[128];
 
@@ -58,8 +59,8 @@ void set_zmodem_options(bool sending) {
   z->conversion = 3;
   z->management = sending ? 1 : 2;
   z->skip_if_absent = 0;
-  z->window = sending ? 1024 : 0;
-  z->escape_ctl = sending ? 0 : 1;
+  z->window = sending ? transfer_zmodem.send_window : int16_t(0);
+  z->escape_ctl = sending ? int16_t(0) : transfer_zmodem.receive_escape;
 }
 
 // The batch totals that a sender announces for the files from `first` on.
@@ -107,6 +108,7 @@ void transfer_use_download_dir(int on) { fe.download_dir = on; }
 void transfer_reset() {
   fe = FrontEnd{};
   transfer_protocol = 0;
+  transfer_zmodem = ZmodemChoice{1024, 1};
   transfer_file[0] = 0;
   transfer_request[0] = 0;
 }

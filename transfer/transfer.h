@@ -13,6 +13,16 @@ extern int16_t transfer_protocol;
 extern char transfer_file[128];      // the name being sent, or the receive target
 extern char transfer_request[128];   // what the caller asks for, copied to transfer_file
 
+// What the front end lets the ZMODEM engine do beyond the protocol table:
+// bytes sent ahead of the receiver's acknowledgement (0: stream without
+// waiting), and whether a receive asks the sender to escape every control
+// character (1).  The program keeps the defaults {1024, 1}; xfer can change them.
+struct ZmodemChoice {
+  int16_t send_window;
+  int16_t receive_escape;
+};
+extern ZmodemChoice transfer_zmodem;
+
 int transfer_run(int direction);     // 1 send, 0 receive -> 0 something moved, 1 nothing
 // Sends several files in one batch (one session for ZMODEM and YMODEM batch).
 int transfer_send_files(const char* const* names, int count);
@@ -37,4 +47,4 @@ TransferHooks transfer_hooks();
 // The online menu asks downloads of codes 3-5 to go to the download directory.
 void transfer_use_download_dir(int on);
 
-void transfer_reset();   // tests: protocol 0, names empty, hooks removed
+void transfer_reset();   // tests: protocol 0, names empty, hooks removed, ZMODEM defaults

@@ -1,7 +1,8 @@
 // transfer/xfer_main.cpp -- xfer: the transfer engines on standard input
 // and output, for piping to another program or a socket.
 //
-//   xfer send CODE FILE...        xfer receive CODE [DIR|NAME]
+//   xfer [-w BYTES] [-n] send CODE FILE...
+//   xfer [-w BYTES] [-n] receive CODE [DIR|NAME]
 //
 // Progress goes to standard error; Ctrl-C cancels the transfer.  Exit code
 // 0 when something was transferred, 1 when nothing was, 2 for misuse.
@@ -27,8 +28,8 @@ constexpr int kPort = 0;   // COM1
 constexpr unsigned kBaud = 115200;
 
 const char kUsage[] =
-    "usage: xfer send CODE FILE...\n"
-    "       xfer receive CODE [DIR|NAME]\n"
+    "usage: xfer [-w BYTES] [-n] send CODE FILE...\n"
+    "       xfer [-w BYTES] [-n] receive CODE [DIR|NAME]\n"
     "\n"
     "Runs a file transfer on standard input and output; progress goes to\n"
     "standard error, Ctrl-C cancels.  CODE is the protocol:\n"
@@ -38,6 +39,9 @@ const char kUsage[] =
     "A receive writes into DIR (default: the current directory); the\n"
     "single-file codes 0-3 may be given a file NAME instead.  Received\n"
     "names are reduced to safe 8.3 names inside that directory.\n"
+    "ZMODEM: -w sends at most BYTES ahead of the receiver's acknowledgement\n"
+    "(default 1024; 0 streams without waiting); -n receives without asking\n"
+    "the sender to escape every control character.\n"
     "Exit code: 0 transferred, 1 nothing transferred, 2 wrong usage.\n";
 
 struct Tool {
@@ -92,10 +96,38 @@ void close_line() {
   com_remove(kPort);
 }
 
+// Reads the options before the direction into transfer_zmodem.  The index
+// of the direction, or 0 after a usage message whose exit code is in *code.
+int parse_options(int argc, char** argv, int* code) {
+  int i = 1;
+  for (; i < argc && argv[i][0] == '-'; i++) {
+    if (!strcmp(argv[i], "--help") || !strcmp(argv[i], "-h")) {
+      *code = usage(nullptr);
+      return 0;
+    }
+    if (!strcmp(argv[i], "-n")) {
+      transfer_zmodem.receive_escape = 0;
+      continue;
+    }
+    char* end = nullptr;
+    long w = !strcmp(argv[i], "-w") && i + 1 < argc ? strtol(argv[++i], &end, 10) : -1;
+    if (!end || *end || end == argv[i] || w < 0 || w > 32767) {
+      *code = usage("options are -w BYTES (0 to 32767) and -n");
+      return 0;
+    }
+    transfer_zmodem.send_window = int16_t(w);
+  }
+  return i;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && (!strcmp(argv[1], "--help") || !strcmp(argv[1], "-h"))) return usage(nullptr);
+  int code = 0;
+  int first = parse_options(argc, argv, &code);
+  if (first == 0) return code;
+  argc -= first - 1;
+  argv += first - 1;
   if (argc < 3) return usage("a direction and a protocol code are needed");
   bool sending = !strcmp(argv[1], "send");
   if (!sending && strcmp(argv[1], "receive") != 0)

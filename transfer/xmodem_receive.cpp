@@ -213,10 +213,10 @@ void block(Receiver& r, int head) {
 bool genuine_eot(Receiver& r) {
   timer_set(r.char_timer, kEotQuiet);
   while (!timer_expired(r.char_timer)) {
-    if (com_rx_ready()) return false;
+    if (xline_ready()) return false;
     xline_idle();
   }
-  return !com_rx_ready();
+  return !xline_ready();
 }
 
 void end_of_file(Receiver& r) {
@@ -242,7 +242,7 @@ void run(Receiver& r) {
   timer_set(r.block_timer, kBlockWait);
   while (!r.failed && r.result < 0) {
     if (!com_carrier()) return fail(r, kXmCarrier, "Lost carrier");
-    if (!com_rx_ready()) {
+    if (!xline_ready()) {
       if (timer_expired(r.block_timer)) {
         error(r, "Time");
       } else {
@@ -250,7 +250,7 @@ void run(Receiver& r) {
       }
       continue;
     }
-    int c = com_get();
+    int c = xline_take();
     if (c == kCan) {
       if (r.can_seen) return fail(r, kXmRemote, "Cancelled by remote");
       r.can_seen = true;

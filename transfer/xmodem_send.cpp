@@ -93,25 +93,22 @@ void send_block(Sender& s, long number) {
     if (!read_block(s, number, data, size)) return;
     body = data;
   }
-  com_put(size == 1024 ? kStx : kSoh);
-  com_put(int(number & 0xFF));
-  com_put(int(~number & 0xFF));
+  uint8_t wire[3 + 1024 + 2];
+  wire[0] = size == 1024 ? kStx : kSoh;
+  wire[1] = uint8_t(number & 0xFF);
+  wire[2] = uint8_t(~number & 0xFF);
+  memcpy(wire + 3, body, size);
+  unsigned n = 3 + size;
   if (s.crc) {
-    uint16_t crc = 0;
-    for (unsigned i = 0; i < size; i++) {
-      com_put(body[i]);
-      crc = crc16_update(crc, body[i]);
-    }
-    com_put(crc >> 8);
-    com_put(crc & 0xFF);
+    uint16_t crc = crc16_block(0, body, size);
+    wire[n++] = uint8_t(crc >> 8);
+    wire[n++] = uint8_t(crc);
   } else {
     uint8_t sum = 0;
-    for (unsigned i = 0; i < size; i++) {
-      com_put(body[i]);
-      sum = uint8_t(sum + body[i]);
-    }
-    com_put(sum);
+    for (unsigned i = 0; i < size; i++) sum = uint8_t(sum + body[i]);
+    wire[n++] = sum;
   }
+  com_write(wire, n);
   report(s, 3, "Sent block ", number);
 }
 
@@ -226,9 +223,20 @@ void run(Sender& s) {
       timer_set(s.timer, kReplyWait);
       sent = true;
     }
-    while (!s.failed && com_rx_ready()) handle_byte(s, com_get());
+    // Once the file is acknowledged, what follows (a batch receiver's start
+    // for the next file) is left for the next call.
+    while (!s.failed && s.last_ack < s.end_mark && xline_ready()) handle_byte(s, xline_take());
     if (!sent) xline_idle();
   }
+}
+
+// A YMODEM receiver may ask for the next file in the same breath as it
+// acknowledges the end of this one; the start is kept across the discard
+// of pending input at the next call (the port it came on, or -1).
+int start_kept_port = -1;
+
+void keep_next_start(const Sender& s) {
+  if (s.batch && !s.batch_end && xline_ready() && xline_take() == 'C') start_kept_port = com_get_port();
 }
 
 }  // namespace
@@ -256,12 +264,16 @@ int xmodem_send(const char* name, TransferProgress progress) {
     report(s, 2, name, long(s.plan.count));
     s.end_mark = long(s.plan.count) + 1;
   }
+  bool kept = s.batch && start_kept_port == com_get_port();
+  start_kept_port = -1;
   if (!s.failed) {
     s.next = 1;
     s.window = 1;
     timer_set(s.timer, kStartWait);
+    if (kept) handle_byte(s, 'C');
     run(s);
   }
+  if (s.done) keep_next_start(s);
   if (s.done && !s.batch_end) report(s, 9, "End of file", 1);
   if (s.failed) {
     xline_cancel(5);

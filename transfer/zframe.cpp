@@ -55,12 +55,9 @@ void put_hex(ZWriter* w, uint8_t c) {
 }
 
 inline int raw_get(ZReader* r, unsigned tenths) {
-  if (r->pushback >= 0) {
-    int c = r->pushback;
-    r->pushback = -1;
-    return c;
-  }
-  return r->get(r->ctx, tenths);
+  XLineWindow& w = *r->in;
+  if (w.next != w.end) return *w.next++;
+  return r->more(r->ctx, tenths);
 }
 
 // The next data byte with escapes undone, a frame end as 0x100 | end, or

@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "transfer/line_io.h"
+
 enum ZFrameType : int {
   ZRQINIT = 0, ZRINIT, ZSINIT, ZACK, ZFILE, ZSKIP, ZNAK, ZABORT, ZFIN, ZRPOS, ZDATA, ZEOF,
   ZFERR, ZCRC, ZCHALLENGE, ZCOMPL, ZCAN, ZFREECNT, ZCOMMAND,
@@ -44,16 +46,20 @@ void zframe_bin_header(ZWriter* w, int type, const uint8_t hdr[4], bool crc32);
 void zframe_data(ZWriter* w, const uint8_t* data, size_t n, int end, bool crc32);  // n <= 1024
 void zframe_raw(ZWriter* w, uint8_t byte);   // unescaped
 
-using ZSource = int (*)(void* ctx, unsigned tenths);   // byte, kZTimeout, kZNoCarrier
+// The reader takes bytes from a window [next, end) and calls `more` when it
+// is used up; `more` returns the next byte (refilling the window as it
+// likes) or kZTimeout / kZNoCarrier.  On the line the window is the
+// driver's receive ring (transfer/line_io.h); tests use a buffer.
+using ZMore = int (*)(void* ctx, unsigned tenths);
 
 struct ZReader {
-  ZSource get;
+  XLineWindow* in;
+  ZMore more;
   void* ctx;
   bool escape_ctl;         // drop unescaped control characters
   unsigned timeout;        // tenths of a second per byte
   unsigned garbage_limit;  // bytes skipped while looking for a header
   bool header_crc32;       // the last header came with CRC-32
-  int pushback;            // a byte already taken from the line, read first; -1 none
 };
 // A header's type (>= 0, hdr filled) or a ZReadError.
 int zframe_read_header(ZReader* r, uint8_t hdr[4]);

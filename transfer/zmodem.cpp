@@ -13,9 +13,9 @@ constexpr int kBufferSize = 1025;
 
 ZmodemState zm[kPorts];
 
-int source_get(void* ctx, unsigned tenths) {
+int line_more(void* ctx, unsigned tenths) {
   ZmodemState* z = static_cast<ZmodemState*>(ctx);
-  return xline_get(z->timer, tenths);
+  return xline_wait(z->timer, tenths);
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ bool zio_begin(ZLink* k, TransferProgress progress) {
   z->aborted = false;
   xline_enter(&k->saved, ~0x08u, 0x06);
   zframe_writer_init(&k->w, z->escape_ctl != 0);
-  k->r = ZReader{source_get, z, z->escape_ctl != 0, 100, com_get_baud() + 1400, false, -1};
+  k->r = ZReader{&xline_window, line_more, z, z->escape_ctl != 0, 100, com_get_baud() + 1400, false};
   z->timer = timer_alloc();
   z->buffer = z->timer ? new uint8_t[kBufferSize] : nullptr;
   if (!z->timer) {
@@ -68,7 +68,7 @@ void zio_end(ZLink* k) {
 }
 
 void zio_flush(ZLink* k) {
-  for (size_t i = 0; i < k->w.n; i++) com_put(k->w.buf[i]);
+  com_write(k->w.buf, unsigned(k->w.n));
   k->w.n = 0;
 }
 

@@ -54,7 +54,7 @@ Got fail(ZLink* k, const char* text, int code) {
 void end_session(ZLink* k) {
   zio_report(k, 1, "Ending ZMODEM session...", 23);
   for (int i = 0; i < 3; i++) {
-    com_flush_rx();
+    xline_flush_rx();
     zio_hex(k, ZFIN, 0);
     int c = xline_get(k->z->timer, 100);
     if (c == 'O') {

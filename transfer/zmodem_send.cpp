@@ -231,13 +231,13 @@ Step send_data(ZLink* k, Sending& s) {
         break;   // a new frame
       }
       // Between subpackets: a header from the receiver, or stray bytes.
-      while (com_rx_ready()) {
-        int c = com_get();
+      while (xline_ready()) {
+        int c = xline_take();
         if (c != '*' && c != kZDle) {
           stray++;
           continue;
         }
-        k->r.pushback = c;
+        xline_unget();
         int t = zio_header(k);
         Step st = answer(k, s, t, &restart);
         if (st != Step::go_on) return st;
@@ -289,8 +289,8 @@ Step send_file_header(ZLink* k, Sending& s, const uint8_t* info, size_t info_len
       int t = zio_header(k);
       if (t == ZRINIT) {
         timer_set(z->timer, 50);
-        while (!com_rx_ready() && !timer_expired(z->timer)) xline_idle();
-        if (com_rx_ready()) continue;
+        while (!xline_ready() && !timer_expired(z->timer)) xline_idle();
+        if (xline_ready()) continue;
         break;   // send ZFILE again
       }
       if (t == ZRPOS) {

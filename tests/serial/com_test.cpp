@@ -97,16 +97,18 @@ TEST_F(ComTest, BlockCallsKeepOrderAcrossWrapsBothWays) {
   for (int i = 0; i < 100000; i++) big += char(rng() & 0xFF);
   line_peer_send(peer, big);
   std::string got;
-  uint8_t buf[3000];
+  const uint8_t* data = nullptr;
   for (int round = 0; round < 20000 && got.size() < big.size(); round++) {
     pump(2);
     if (round % 7 == 0 && com_rx_ready()) got += char(com_get());
-    unsigned k = com_read(buf, 1 + rng() % sizeof buf);
-    got.append(reinterpret_cast<char*>(buf), k);
+    unsigned k = com_rx_peek(&data);
+    k = std::min<unsigned>(k, 1 + rng() % 3000);
+    got.append(reinterpret_cast<const char*>(data), k);
+    com_rx_skip(k);
   }
   EXPECT_TRUE(got == big) << got.size() << " of " << big.size();
   EXPECT_EQ(com_line_errors() & kLineOverflow, 0u);
-  EXPECT_EQ(com_read(buf, sizeof buf), 0u);
+  EXPECT_EQ(com_rx_peek(&data), 0u);
 
   peer->accept = 300;   // a slow far end: the ring fills and com_write waits
   std::string sent;

@@ -146,18 +146,24 @@ TEST(Estimate, TextsAtTheLineRate) {
 
 // ---- ZMODEM frames ----
 
+// The reader's window covers the first half of the bytes; `more` hands out
+// the rest one at a time, so both of the reader's paths are used.
 struct Buffer {
   std::vector<uint8_t> bytes;
+  XLineWindow in{};
   size_t pos = 0;
 };
 
-int buffer_get(void* ctx, unsigned) {
+int buffer_more(void* ctx, unsigned) {
   Buffer* b = static_cast<Buffer*>(ctx);
   return b->pos < b->bytes.size() ? int(b->bytes[b->pos++]) : int(kZTimeout);
 }
 
 ZReader reader_on(Buffer& b, bool escape_ctl) {
-  return ZReader{buffer_get, &b, escape_ctl, 10, 1400, false, -1};
+  const uint8_t* at = b.bytes.data();
+  b.pos = b.bytes.size() / 2;
+  b.in = XLineWindow{at, at, at + b.pos};
+  return ZReader{&b.in, buffer_more, &b, escape_ctl, 10, 1400, false};
 }
 
 std::vector<uint8_t> encode_data(const std::vector<uint8_t>& data, bool escape_ctl, uint8_t last) {
@@ -244,7 +250,7 @@ TEST(ZFrame, ReaderFaults) {
     b.bytes = {0x18, 0x18, 0x18, 0x18, 0x18};
     ZReader r = reader_on(b, false);
     EXPECT_EQ(zframe_read_header(&r, got), kZCancelled);
-    b.pos = 0;
+    r = reader_on(b, false);
     EXPECT_EQ(zframe_read_data(&r, buf, sizeof buf, &n), kZCancelled);
   }
   {   // an escape of a character that is never escaped

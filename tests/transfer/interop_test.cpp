@@ -127,4 +127,21 @@ INSTANTIATE_TEST_SUITE_P(Batches, BatchInterop,
                                   (std::get<1>(info.param) ? "_send" : "_receive");
                          });
 
+// Our YMODEM receiver asks for the next file as soon as it has
+// acknowledged the end of one; our sender keeps that start for the next
+// file instead of discarding it with the pending input, so the receiver
+// never has to ask again after its 10-second wait.
+TEST_F(ScratchDir, YmodemBatchBetweenOurOwnEndsNeedsNoSecondAsk) {
+  std::string a = make_dir("a"), b = make_dir("b");
+  spill(a + "/one.bin", random_bytes(3000, 5));
+  spill(a + "/two.bin", random_bytes(700, 6));
+  PairResult r = run_pair({{xfer_path(), "send", "5", "one.bin", "two.bin"}, a},
+                          {{xfer_path(), "receive", "5"}, b}, 60);
+  EXPECT_EQ(r.rc[0], 0) << r.log[0];
+  EXPECT_EQ(r.rc[1], 0) << r.log[1];
+  EXPECT_TRUE(slurp(b + "/one.bin") == slurp(a + "/one.bin"));
+  EXPECT_TRUE(slurp(b + "/two.bin") == slurp(a + "/two.bin"));
+  EXPECT_EQ(r.log[1].find("Time"), std::string::npos) << r.log[1];
+}
+
 }  // namespace

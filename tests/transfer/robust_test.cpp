@@ -100,7 +100,8 @@ void zsend(int fd, ZWriter* w) {
 
 void zmodem_send_names(int fd, const std::vector<std::string>& names) {
   int sock = fd;
-  ZReader r{fd_source, &sock, false, 150, 10000, false, -1};
+  XLineWindow none{};   // every byte comes through fd_source
+  ZReader r{&none, fd_source, &sock, false, 150, 10000, false};
   ZWriter w;
   zframe_writer_init(&w, true);
   uint8_t h[4];
