@@ -138,6 +138,18 @@ inline ComPort* current_installed() {
   }
 }
 
+// Output may go straight into the UART's FIFO, past the ring: nothing is
+// queued, nothing holds output (CTS as the modem-status interrupt last
+// reported it), and THRE says the FIFO has room.  Interrupts off.
+inline bool fifo_open(ComPort* p) {
+  if (p->tx.count != 0 || (p->state & (kHeldByXoff | kXonWanted | kXoffWanted | kBreakActive)) ||
+      !((p->last_msr | 0x80) & p->tx_mask))
+    return false;
+  uint8_t lsr = pc_inb(p->lsr);
+  if (lsr & 0x1C) p->errors |= lsr & 0x1C;
+  return (lsr & 0x20) != 0;
+}
+
 // Parses the hexadecimal form of com_set_address: blanks, then 0-9 A-F up
 // to the end, at most 16 bits.  -1 when the text is not such a number.
 long parse_base(const char* text) {
@@ -407,19 +419,11 @@ int com_get() {
 void com_put(int byte) {
   ComPort* p = current_installed();
   pc_poll();
-  // Nothing queued and nothing holding output: straight into the UART's
-  // FIFO while THRE says it has room (CTS as the modem-status interrupt
-  // last reported it).
   unsigned flag = pc_irq_save();
-  if (p->tx.count == 0 && !(p->state & (kHeldByXoff | kXonWanted | kXoffWanted | kBreakActive)) &&
-      ((p->last_msr | 0x80) & p->tx_mask)) {
-    uint8_t lsr = pc_inb(p->lsr);
-    if (lsr & 0x1C) p->errors |= lsr & 0x1C;
-    if (lsr & 0x20) {
-      pc_outb(p->base, uint8_t(byte));
-      pc_irq_restore(flag);
-      return;
-    }
+  if (fifo_open(p)) {
+    pc_outb(p->base, uint8_t(byte));
+    pc_irq_restore(flag);
+    return;
   }
   pc_irq_restore(flag);
   ComRing& r = p->tx;
@@ -462,17 +466,10 @@ void com_write(const uint8_t* src, unsigned n) {
   ComRing& r = p->tx;
   for (;;) {
     unsigned flag = pc_irq_save();
-    // As com_put: with nothing queued and nothing holding output, straight
-    // into the UART's FIFO.
-    if (r.count == 0 && !(p->state & (kHeldByXoff | kXonWanted | kXoffWanted | kBreakActive)) &&
-        ((p->last_msr | 0x80) & p->tx_mask)) {
-      uint8_t lsr = pc_inb(p->lsr);
-      if (lsr & 0x1C) p->errors |= lsr & 0x1C;
-      if (lsr & 0x20) {
-        unsigned k = pc_outsb(p->base, src, n);
-        src += k;
-        n -= k;
-      }
+    if (fifo_open(p)) {
+      unsigned k = pc_outsb(p->base, src, n);
+      src += k;
+      n -= k;
     }
     while (n != 0 && r.count < r.size - 1) {
       unsigned start = r.head + 1 == r.size ? 0 : r.head + 1;

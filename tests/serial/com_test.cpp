@@ -123,6 +123,48 @@ TEST_F(ComTest, BlockCallsKeepOrderAcrossWrapsBothWays) {
   EXPECT_TRUE(peer->from_uart == sent) << peer->from_uart.size() << " of " << sent.size();
 }
 
+// What each mode takes out of a long stream, at every offset of the
+// handler's runs, and nothing else: XON/XOFF with transmit flow, ETX/VT
+// with the cancel trap, each with or without bit 7.
+TEST_F(ComTest, ReceiveTakesOutExactlyTheModesBytes) {
+  struct Mode {
+    unsigned flow;
+    const char* taken;
+  };
+  const Mode modes[] = {
+      {0, ""},
+      {kFlowXonTransmit, "\x11\x13"},
+      {kFlowCancelTrap, "\x03\x0B"},
+      {kFlowXonTransmit | kFlowCancelTrap, "\x11\x13\x03\x0B"},
+  };
+  std::mt19937 rng(3);
+  std::string stream;
+  for (int i = 0; i < 60000; i++) {
+    uint8_t b = uint8_t(rng());
+    if (i % 5 == 0) b = uint8_t("\x11\x13\x03\x0B\x91\x93\x83\x8B\x01\x12"[rng() % 10]);
+    stream += char(b);
+  }
+  for (const Mode& m : modes) {
+    serial_reset_all();
+    peer = line_bind_peer(1);
+    ASSERT_EQ(com_install(0, 8192, 256), 1);
+    com_set_flow(m.flow | kFlowRtsReceive);
+    com_set_xoff_timeout(1);
+    std::string want;
+    for (char c : stream) {
+      if (!strchr(m.taken, c & 0x7F) || (c & 0x7F) == 0) want += c;
+    }
+    line_peer_send(peer, stream);
+    std::string got;
+    for (int round = 0; round < 5000 && got.size() < want.size(); round++) {
+      pump(2);
+      got += take_all();
+    }
+    EXPECT_TRUE(got == want) << "mode " << m.flow << ": " << got.size() << " of " << want.size();
+    com_remove(0);
+  }
+}
+
 // A held transmitter holds block writes too, and they follow what was
 // queued before them.
 TEST_F(ComTest, BlockWriteWaitsBehindXoff) {

@@ -144,4 +144,34 @@ TEST_F(ScratchDir, YmodemBatchBetweenOurOwnEndsNeedsNoSecondAsk) {
   EXPECT_EQ(r.log[1].find("Time"), std::string::npos) << r.log[1];
 }
 
+// With lrzsz's own ZMODEM habits (streaming without a window; no
+// control-character escaping asked) the engines still carry a file exact.
+TEST_F(ScratchDir, ZmodemWithLrzszHabitsBothWays) {
+  std::string a = make_dir("a"), b = make_dir("b");
+  std::string data = random_bytes(300000, 9);
+  spill(a + "/out.bin", data);
+  spill(b + "/in.bin", data);
+  PairResult s = run_pair({{xfer_path(), "-w", "0", "send", "4", "out.bin"}, a}, {{"rz", "-y"}, b}, 60);
+  EXPECT_EQ(s.rc[0], 0) << s.log[0];
+  EXPECT_TRUE(slurp(b + "/out.bin") == data);
+  PairResult r = run_pair({{xfer_path(), "-n", "receive", "4"}, a}, {{"sz", "-y", "in.bin"}, b}, 60);
+  EXPECT_EQ(r.rc[0], 0) << r.log[0];
+  EXPECT_TRUE(slurp(a + "/in.bin") == data);
+}
+
+// Wrong options end with the usage text on standard error and exit code 2.
+TEST_F(ScratchDir, XferRejectsWrongOptions) {
+  spill("f.bin", "x");
+  const char* const cases[] = {
+      "-w send 4 f.bin", "-w -1 send 4 f.bin", "-w 40000 send 4 f.bin", "-w 12x send 4 f.bin",
+      "-q send 4 f.bin", "send 9 f.bin",       "bogus 4",               "-n",
+  };
+  for (const char* args : cases) {
+    std::string cmd = "'" + xfer_path() + "' " + args + " </dev/null >/dev/null 2>err.txt";
+    int st = system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 2) << args;
+    EXPECT_NE(slurp("err.txt").find("usage: xfer"), std::string::npos) << args;
+  }
+}
+
 }  // namespace
