@@ -513,9 +513,15 @@ unsigned com_tx_free() {
 
 int com_tx_empty() {
   ComPort* p = current_installed();
-  unsigned flag = pc_irq_save();
-  com_transmit(p, true);
-  pc_irq_restore(flag);
+  unsigned flag;
+  // Running the transmitter re-arms the transmitter-empty interrupt, which
+  // an idle transmitter answers at once: only worth it with something to
+  // send (else a caller that waits by asking would never let the line rest).
+  if (p->tx.count != 0 || (p->state & (kXonWanted | kXoffWanted))) {
+    flag = pc_irq_save();
+    com_transmit(p, true);
+    pc_irq_restore(flag);
+  }
   if (p->tx.count != 0) {
     pc_idle();
     return 0;

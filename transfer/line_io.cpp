@@ -19,11 +19,15 @@ void forget_window() { xline_window = XLineWindow{}; }
 
 }  // namespace
 
-void xline_enter(LineSaved* saved, unsigned keep, unsigned add) {
+void xline_enter(LineSaved* saved, unsigned keep, unsigned add, bool keep_input) {
   saved->format = com_set_format(0x03);
   saved->flow = com_get_flow();
   com_set_flow((saved->flow & keep) | add);
-  xline_flush_rx();
+  if (keep_input) {
+    forget_window();
+  } else {
+    xline_flush_rx();
+  }
 }
 
 void xline_leave(const LineSaved* saved) {

@@ -23,8 +23,8 @@ struct LineSaved {
 };
 
 // Saves the line, sets 8N1 and the mode (saved AND keep) OR add, and
-// discards pending input.
-void xline_enter(LineSaved* saved, unsigned keep, unsigned add);
+// discards pending input unless told to keep it.
+void xline_enter(LineSaved* saved, unsigned keep, unsigned add, bool keep_input = false);
 void xline_leave(const LineSaved* saved);
 
 // The piece of the receive ring being read: bytes [next, end) are still

@@ -231,13 +231,9 @@ void run(Sender& s) {
 }
 
 // A YMODEM receiver may ask for the next file in the same breath as it
-// acknowledges the end of this one; the start is kept across the discard
-// of pending input at the next call (the port it came on, or -1).
-int start_kept_port = -1;
-
-void keep_next_start(const Sender& s) {
-  if (s.batch && !s.batch_end && xline_ready() && xline_take() == 'C') start_kept_port = com_get_port();
-}
+// acknowledges the end of this one, so the call that goes on with a batch
+// keeps the input that came since (the port of that batch, or -1).
+int batch_going_port = -1;
 
 }  // namespace
 
@@ -248,7 +244,9 @@ int xmodem_send(const char* name, TransferProgress progress) {
   s.batch = o.batch_kind == 1;
   s.window_option = o.window;
   LineSaved saved;
-  xline_enter(&saved, 0xF1, 0);
+  bool going_on = s.batch && batch_going_port == com_get_port();
+  batch_going_port = -1;
+  xline_enter(&saved, 0xF1, 0, going_on);
   s.timer = timer_alloc();
   s.pause = timer_alloc();
   if (!s.timer || !s.pause) {
@@ -264,16 +262,13 @@ int xmodem_send(const char* name, TransferProgress progress) {
     report(s, 2, name, long(s.plan.count));
     s.end_mark = long(s.plan.count) + 1;
   }
-  bool kept = s.batch && start_kept_port == com_get_port();
-  start_kept_port = -1;
   if (!s.failed) {
     s.next = 1;
     s.window = 1;
     timer_set(s.timer, kStartWait);
-    if (kept) handle_byte(s, 'C');
     run(s);
   }
-  if (s.done) keep_next_start(s);
+  if (s.done && s.batch && !s.batch_end) batch_going_port = com_get_port();
   if (s.done && !s.batch_end) report(s, 9, "End of file", 1);
   if (s.failed) {
     xline_cancel(5);

@@ -99,18 +99,31 @@ TEST_F(FdLineTest, FullSpeedBothWaysLosesNothing) {
 }
 
 // A program that waits for input sleeps instead of spinning.
+// A wait costs little CPU: for a byte, and with the habit of the transfer
+// engines of asking whether output has gone (com_tx_empty) between polls.
 TEST_F(FdLineTest, WaitingCostsLittleCpu) {
   ASSERT_EQ(com_install(0, 8192, 4096), 1);
-  rusage before, after;
-  getrusage(RUSAGE_SELF, &before);
-  uint64_t start = clock_ms();
-  EXPECT_EQ(get_within(5), -1);
-  uint64_t wall = clock_ms() - start;
-  getrusage(RUSAGE_SELF, &after);
+  com_put('x');   // output that has gone out before the wait
   auto us = [](const timeval& t) { return int64_t(t.tv_sec) * 1000000 + t.tv_usec; };
-  int64_t cpu = us(after.ru_utime) - us(before.ru_utime) + us(after.ru_stime) - us(before.ru_stime);
-  EXPECT_GE(wall, 440u);
-  EXPECT_LT(cpu, int64_t(wall) * 1000 / 4) << "cpu " << cpu << " us in " << wall << " ms";
+  for (bool asking_tx : {false, true}) {
+    rusage before, after;
+    getrusage(RUSAGE_SELF, &before);
+    uint64_t start = clock_ms();
+    if (asking_tx) {
+      while (clock_ms() - start < 500) {
+        com_tx_empty();
+        pc_idle();
+      }
+    } else {
+      EXPECT_EQ(get_within(5), -1);
+    }
+    uint64_t wall = clock_ms() - start;
+    getrusage(RUSAGE_SELF, &after);
+    int64_t cpu = us(after.ru_utime) - us(before.ru_utime) + us(after.ru_stime) - us(before.ru_stime);
+    EXPECT_GE(wall, 440u);
+    EXPECT_LT(cpu, int64_t(wall) * 1000 / 4) << (asking_tx ? "com_tx_empty: " : "") << "cpu " << cpu
+                                             << " us in " << wall << " ms";
+  }
 }
 
 }  // namespace

@@ -201,7 +201,7 @@ TEST_F(Resume, ZmodemSendResumesAtTheReceiversPartialFile) {
 }
 
 // ---- a noisy line: corruption and loss in both directions, beside lrzsz on
-// the same relay.  1 MB by default to keep the suite short; ORVIK_NOISY_MB=5
+// the same relay.  1 MB by default to keep the suite short; ORVIK_NOISY_KB=5120
 // runs the full 5 MB.
 
 struct Noisy {
