@@ -345,10 +345,7 @@ class Line:
                     break
         except OSError:
             pass
-        try:
-            self.sock.close()
-        except OSError:
-            pass
+        self._close()
 
     def abort(self):
         """Drop the connection at once (fault switches)."""
@@ -356,6 +353,9 @@ class Line:
             self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, b"\x01\0\0\0\0\0\0\0")
         except OSError:
             pass
+        self._close()
+
+    def _close(self):
         try:
             self.sock.close()
         except OSError:

@@ -49,6 +49,26 @@ void put_crc32(ZWriter* w, uint32_t crc) {
   for (int i = 0; i < 4; i++) put(w, uint8_t(crc >> (8 * i)));
 }
 
+// The two check values of data subpackets, as the loops below use them.
+struct Crc16Step {
+  static constexpr int kBytes = 2;
+  uint16_t v = 0;
+  void add(uint8_t b) { v = crc16_update(v, b); }
+  void put(ZWriter* w) const { put_crc16(w, v); }
+  bool matches(const uint8_t* got) const { return (got[0] << 8 | got[1]) == v; }
+};
+
+struct Crc32Step {
+  static constexpr int kBytes = 4;
+  uint32_t v = 0xFFFFFFFFu;
+  void add(uint8_t b) { v = crc32_update(v, b); }
+  void put(ZWriter* w) const { put_crc32(w, v); }
+  bool matches(const uint8_t* got) const {
+    return (uint32_t(got[0]) | uint32_t(got[1]) << 8 | uint32_t(got[2]) << 16 |
+            uint32_t(got[3]) << 24) == ~v;
+  }
+};
+
 void put_hex(ZWriter* w, uint8_t c) {
   zframe_raw(w, uint8_t(kHex[c >> 4]));
   zframe_raw(w, uint8_t(kHex[c & 15]));
@@ -140,16 +160,52 @@ int read_binary_header(ZReader* r, uint8_t hdr[4], bool crc32) {
     b[i] = uint8_t(c);
   }
   if (crc32) {
-    uint32_t crc = ~crc32_block(0xFFFFFFFFu, b, 5);
-    uint32_t got = uint32_t(b[5]) | uint32_t(b[6]) << 8 | uint32_t(b[7]) << 16 |
-                   uint32_t(b[8]) << 24;
-    if (crc != got) return kZBadHeaderCrc;
+    Crc32Step crc;
+    for (int i = 0; i < 5; i++) crc.add(b[i]);
+    if (!crc.matches(b + 5)) return kZBadHeaderCrc;
   } else if (crc16_block(0, b, 7) != 0) {
     return kZBadHeaderCrc;
   }
   for (int i = 0; i < 4; i++) hdr[i] = b[1 + i];
   r->header_crc32 = crc32;
   return b[0];
+}
+
+template <typename Crc>
+void write_data(ZWriter* w, const uint8_t* data, size_t n, int end) {
+  Crc crc;
+  for (size_t i = 0; i < n; i++) {
+    put(w, data[i]);
+    crc.add(data[i]);
+  }
+  zframe_raw(w, kZDle);
+  zframe_raw(w, uint8_t(end));
+  crc.add(uint8_t(end));
+  crc.put(w);
+}
+
+template <typename Crc>
+int read_data(ZReader* r, uint8_t* buf, size_t max, size_t* len) {
+  Crc crc;
+  size_t n = 0;
+  int c;
+  while ((c = zdl_get(r)) >= 0 && !(c & 0x100)) {
+    if (n == max) return *len = n, kZTooLong;
+    buf[n++] = uint8_t(c);
+    crc.add(uint8_t(c));
+  }
+  *len = n;
+  if (c < 0) return c;
+  int end = c & 0xFF;
+  crc.add(uint8_t(end));
+  uint8_t got[Crc::kBytes];
+  for (uint8_t& g : got) {
+    int b = zdl_get(r);
+    if (b < 0) return b;
+    if (b & 0x100) return kZBadDataCrc;
+    g = uint8_t(b);
+  }
+  return crc.matches(got) ? end : kZBadDataCrc;
 }
 
 }  // namespace
@@ -207,25 +263,10 @@ void zframe_bin_header(ZWriter* w, int type, const uint8_t hdr[4], bool crc32) {
 }
 
 void zframe_data(ZWriter* w, const uint8_t* data, size_t n, int end, bool crc32) {
-  if (crc32) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; i++) {
-      put(w, data[i]);
-      crc = crc32_update(crc, data[i]);
-    }
-    zframe_raw(w, kZDle);
-    zframe_raw(w, uint8_t(end));
-    put_crc32(w, crc32_update(crc, uint8_t(end)));
-  } else {
-    uint16_t crc = 0;
-    for (size_t i = 0; i < n; i++) {
-      put(w, data[i]);
-      crc = crc16_update(crc, data[i]);
-    }
-    zframe_raw(w, kZDle);
-    zframe_raw(w, uint8_t(end));
-    put_crc16(w, crc16_update(crc, uint8_t(end)));
-  }
+  if (crc32)
+    write_data<Crc32Step>(w, data, n, end);
+  else
+    write_data<Crc16Step>(w, data, n, end);
 }
 
 int zframe_read_header(ZReader* r, uint8_t hdr[4]) {
@@ -265,42 +306,6 @@ int zframe_read_header(ZReader* r, uint8_t hdr[4]) {
 }
 
 int zframe_read_data(ZReader* r, uint8_t* buf, size_t max, size_t* len) {
-  size_t n = 0;
-  int c;
-  if (r->header_crc32) {
-    uint32_t crc = 0xFFFFFFFFu;
-    while ((c = zdl_get(r)) >= 0 && !(c & 0x100)) {
-      if (n == max) return *len = n, kZTooLong;
-      buf[n++] = uint8_t(c);
-      crc = crc32_update(crc, uint8_t(c));
-    }
-    *len = n;
-    if (c < 0) return c;
-    int end = c & 0xFF;
-    crc = crc32_update(crc, uint8_t(end));
-    uint32_t got = 0;
-    for (int i = 0; i < 4; i++) {
-      int b = zdl_get(r);
-      if (b < 0) return b;
-      if (b & 0x100) return kZBadDataCrc;
-      got |= uint32_t(b) << (8 * i);
-    }
-    return got == ~crc ? end : kZBadDataCrc;
-  }
-  uint16_t crc = 0;
-  while ((c = zdl_get(r)) >= 0 && !(c & 0x100)) {
-    if (n == max) return *len = n, kZTooLong;
-    buf[n++] = uint8_t(c);
-    crc = crc16_update(crc, uint8_t(c));
-  }
-  *len = n;
-  if (c < 0) return c;
-  int end = c & 0xFF;
-  crc = crc16_update(crc, uint8_t(end));
-  int hi = zdl_get(r);
-  if (hi < 0) return hi;
-  int lo = zdl_get(r);
-  if (lo < 0) return lo;
-  if ((hi | lo) & 0x100) return kZBadDataCrc;
-  return uint16_t(hi << 8 | lo) == crc ? end : kZBadDataCrc;
+  if (r->header_crc32) return read_data<Crc32Step>(r, buf, max, len);
+  return read_data<Crc16Step>(r, buf, max, len);
 }

@@ -218,6 +218,15 @@ class Client:
         self.line(password)
         self.prompt("MAIN>")
 
+    def open_mail(self):
+        """The host settings a session sends after login, then the MAIL area
+        with ten-line pages, as the mail fetch opens it."""
+        for command in ("/PROMPT 1", "/WIDTH 78", "/BUSY", "/LEN 10"):
+            self.line(command)
+            self.prompt("MAIN>")
+        self.line("MAI MAI")
+        self.prompt("MAIL>")
+
     def logoff(self):
         self.line("Bye")
         self.expect(r"Session Time: \d\d:\d\d:\d\d\r\n")

@@ -136,15 +136,7 @@ class Fetch(unittest.TestCase):
         self.addCleanup(c.close)
         c.login()
         self.assertIn("You have 4 new MAIL messages.", c.text)
-        for command in ("/PROMPT 1", "/WIDTH 78"):
-            c.line(command)
-            c.prompt("MAIN>")
-        c.line("/BUSY")
-        c.prompt("MAIN>")
-        c.line("/LEN 10")
-        c.prompt("MAIN>")
-        c.line("MAI MAI")
-        c.prompt("MAIL>")
+        c.open_mail()
         capture = len(c.text)
 
         # binary items: each found one is extracted to the workspace and moved

@@ -60,17 +60,9 @@ class AutomatedSession(unittest.TestCase):
         self.answers("word:", "secret")
         c.prompt("MAIN>")
         self.assertIn("new MAIL mess", c.text)
-        for setting in ("/PROMPT 1", "/WIDTH 78"):
-            c.line(setting)
-            c.prompt("MAIN>")
-        c.line("/BUSY")
-        c.prompt("MAIN>")
 
-        # mail fetch
-        c.line("/LEN 10")
-        c.prompt("MAIN>")
-        c.line("MAI MAI")
-        c.prompt("MAIL>")
+        # settings, then the mail fetch
+        c.open_mail()
         capture = len(c.text)
         c.raw("Search [*Binary*")
         c.expect("From:")
