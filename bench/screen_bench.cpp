@@ -15,6 +15,7 @@
 #include "core/app.h"
 #include "core/settings.h"
 #include "kit/kit.h"
+#include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/presenter.h"
 #include "platform/video.h"
@@ -71,7 +72,7 @@ int main() {
   settings_load();
   mailbox_startup();
   screen_setup();
-  status_set_free_memory_probe([] { return 583680L; });
+  dos_set_memory_budget(583680);
   menu_tree_build();
   main_window_open();
   status_line_create();

@@ -122,28 +122,40 @@ void cmdline_options(int argc, char** argv) {
   }
 }
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: orvik [option ...]\n"
+    "  NAME.CMD        run the user command file NAME.CMD in the next session\n"
+    "  exit            start an automated session at once and end after it\n"
+    "  q               quiet: no warning beeps\n"
+    "  z               after FTP fetches, delete the files from the workspace\n"
+    "  ftp [BAUD]      open the plain modem window only (first argument)\n"
+    "  v               VT100 emulation of the online screen\n"
+    "  nolog           do not write the session text to the capture file\n"
+    "  irq<N> [BASE]   serial IRQ override and UART base address (0x3E8, 01750, 1000)\n"
+    "  com<N>          use COM1 to COM4 for this run\n"
+    "  lw<N> | lw N    pause after each line of a text upload (pacing units)\n"
+    "  cw<N> | cw N    pause after each character of a text upload\n"
+    "  1 ... 9         colour choice when given alone (1 = the alternate colours)\n"
+    "  --help          this text\n"
+    "  --version       the version\n";
+
+}  // namespace
+
 int cmdline_info(int argc, char** argv) {
-  if (argc != 2) return 0;
-  if (strcmp(argv[1], "--version") == 0) {
-    printf("orvik %s\n", ORVIK_VERSION);
-    return 1;
+  for (int i = 1; i < argc; i++) {
+    if (strncmp(argv[i], "--", 2) != 0) continue;
+    if (strcmp(argv[i], "--version") == 0) {
+      printf("orvik %s\n", ORVIK_VERSION);
+      return 0;
+    }
+    if (strcmp(argv[i], "--help") == 0) {
+      fputs(kUsage, stdout);
+      return 0;
+    }
+    fprintf(stderr, "orvik: unknown option %s\n%s", argv[i], kUsage);
+    return 2;
   }
-  if (strcmp(argv[1], "--help") != 0) return 0;
-  printf(
-      "usage: orvik [option ...]\n"
-      "  NAME.CMD        run the user command file NAME.CMD in the next session\n"
-      "  exit            start an automated session at once and end after it\n"
-      "  q               quiet: no warning beeps\n"
-      "  z               after FTP fetches, delete the files from the workspace\n"
-      "  ftp [BAUD]      open the plain modem window only (first argument)\n"
-      "  v               VT100 emulation of the online screen\n"
-      "  nolog           do not write the session text to the capture file\n"
-      "  irq<N> [BASE]   serial IRQ override and UART base address (0x3E8, 01750, 1000)\n"
-      "  com<N>          use COM1 to COM4 for this run\n"
-      "  lw<N> | lw N    pause after each line of a text upload (pacing units)\n"
-      "  cw<N> | cw N    pause after each character of a text upload\n"
-      "  1 ... 9         colour choice when given alone (1 = the alternate colours)\n"
-      "  --help          this text\n"
-      "  --version       the version\n");
-  return 1;
+  return -1;
 }

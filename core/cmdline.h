@@ -29,5 +29,8 @@ int cmdline_ftp_first(int argc, char** argv);
 // Runs every argument through the option table (argv[1] ... argv[argc-1]).
 void cmdline_options(int argc, char** argv);
 
-// "--help" or "--version" as the only argument: prints and returns 1.
+// The long options, which end the program before anything else: "--help"
+// and "--version" print and give 0; any other argument beginning with "--"
+// is a mistake: a line and the usage on standard error, 2.  -1 when there
+// is none and the program goes on.
 int cmdline_info(int argc, char** argv);

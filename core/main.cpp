@@ -7,6 +7,8 @@
 #include "core/notify.h"
 #include "core/settings.h"
 #include "kit/kit.h"
+#include "platform/clock.h"
+#include "platform/line.h"
 #include "session/driver.h"
 #include "shell/mainwin.h"
 #include "shell/menus.h"
@@ -20,6 +22,7 @@ namespace {
 
 // Everything that happens before the command line is read.
 void program_init() {
+  clock_setup();
   current_sig = 0;
   save_number_init();
   settings_load();
@@ -55,6 +58,14 @@ void after_session() {
   print_session_log();
 }
 
+// The serial port could not be opened, so no session took place: the
+// reason stays on the status line until a key is pressed.
+void line_failure_show() {
+  const char* reason = line_error();
+  status_show(reason[0] ? reason : "The serial port could not be opened.");
+  status_hold();
+}
+
 void save_if_dirty() {
   if (!settings_dirty) return;
   status_show("Saving defaults....");
@@ -64,7 +75,8 @@ void save_if_dirty() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (cmdline_info(argc, argv)) return 0;
+  int info = cmdline_info(argc, argv);
+  if (info >= 0) return info;
   program_init();
 
   app.colour_set = int16_t(cmdline_colour(argc, argv) == 1 ? 1 : 0);
@@ -103,6 +115,7 @@ int main(int argc, char** argv) {
       session_run();
       status_line_recreate();
       main_window_redraw();
+      if (!session.port_open && !app.exit_after_session) line_failure_show();
       after_session();
     }
   } while (!app.exit_after_session);

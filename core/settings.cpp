@@ -4,12 +4,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
 #include "core/notify.h"
+#include "platform/cleanup.h"
 #include "platform/dos.h"
 
 static_assert(sizeof(Settings) == kSettingsSize);
@@ -52,27 +54,44 @@ constexpr unsigned char kPasswordShift = 0x5D;
 
 Settings record;
 
+// The file the last failed write was at and why.
+struct WriteFailure {
+  char name[kDosPath + 16];
+  int error;
+};
+WriteFailure failure;
+
+bool failed(const char* name) {
+  failure.error = errno;
+  snprintf(failure.name, sizeof failure.name, "%s", name);
+  return false;
+}
+
+// The Part's words, then which file and why, after the terminal is restored.
 [[noreturn]] void open_problem() {
-  fputs(kOpenProblem, stdout);
-  fflush(stdout);
-  exit(1);
+  char text[kDosPath + 160];
+  snprintf(text, sizeof text, "%sorvik: %s: %s\n", kOpenProblem, failure.name, strerror(failure.error));
+  cleanup_fatal(1, text);
 }
 
 // Writes the whole record to a temporary file beside ORVIK.CFG, flushes it
-// and renames it over the old file, so a save never leaves a torn file.
-// The file holds the service password: only its owner may read it.
+// and renames it over the old file, so ORVIK.CFG never exists torn, short
+// or empty, not even on the first start.  The file holds the service
+// password: only its owner may read it.
 bool write_record() {
   char target[kDosPath];
   dos_resolve(kConfigName, target);
   char temp[kDosPath + 16];
   snprintf(temp, sizeof temp, "%s.new", target);
   int fd = open(temp, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) return false;
+  if (fd < 0) return failed(temp);
   const char* p = reinterpret_cast<const char*>(cfg);
   size_t left = kSettingsSize;
   while (left > 0) {
     ssize_t n = write(fd, p, left);
     if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      failed(temp);
       close(fd);
       unlink(temp);
       return false;
@@ -80,11 +99,11 @@ bool write_record() {
     p += n;
     left -= size_t(n);
   }
-  if (fsync(fd) != 0 || close(fd) != 0 || rename(temp, target) != 0) {
-    unlink(temp);
-    return false;
-  }
-  return true;
+  bool ok = fsync(fd) == 0 || failed(temp);
+  if (close(fd) != 0 && ok) ok = failed(temp);
+  if (ok && rename(temp, target) != 0) ok = failed(target);
+  if (!ok) unlink(temp);
+  return ok;
 }
 
 void trim_copy(char* field, size_t width, const char* text) {
@@ -107,7 +126,8 @@ void settings_load() {
   cfg = &record;
   memset(cfg, 0, sizeof *cfg);
   settings_dirty = 0;
-  if (FILE* f = dos_fopen(kConfigName, "rb")) {
+  FILE* f = dos_fopen(kConfigName, "rb");
+  if (f) {
     size_t got = fread(cfg, 1, kSettingsSize, f);
     (void)got;  // a short file is read as far as it goes
     fclose(f);
@@ -115,12 +135,15 @@ void settings_load() {
     session_switches_load();
     return;
   }
+  int why = errno;
+  if (dos_exists(kConfigName)) {   // there, but not readable: never replaced
+    char target[kDosPath];
+    dos_resolve(kConfigName, target);
+    errno = why;
+    failed(target);
+    open_problem();
+  }
   first_run_state = 1;
-  char target[kDosPath];
-  dos_resolve(kConfigName, target);
-  int fd = open(target, O_WRONLY | O_CREAT | O_EXCL, 0600);
-  if (fd < 0) open_problem();
-  close(fd);
   settings_defaults();
   sig_table_clear();
   write_new_record();  // first_run_state stays 1: the settings dialog opens

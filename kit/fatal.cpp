@@ -2,12 +2,11 @@
 #include "kit/fatal.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "kit/keys.h"
 #include "kit/window.h"
-#include "platform/presenter.h"
+#include "platform/cleanup.h"
 
 void kit_message_box(const char* title, const char* text) {
   int len = int(strlen(text));
@@ -21,7 +20,7 @@ void kit_message_box(const char* title, const char* text) {
 }
 
 void kit_fatal(const char* text) {
-  presenter_close();
-  fprintf(stderr, "\nTERMINAL ERROR: %s\n", text);
-  exit(1);
+  char line[160];
+  snprintf(line, sizeof line, "\nTERMINAL ERROR: %s\n", text);
+  cleanup_fatal(1, line);
 }

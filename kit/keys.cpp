@@ -6,6 +6,7 @@
 
 #include "core/app.h"
 #include "kit/window.h"
+#include "platform/cleanup.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/presenter.h"
@@ -38,6 +39,7 @@ int kit_get_key() {
     return k;
   }
   for (;;) {
+    cleanup_poll_break();
     if (ks.idle) ks.idle();
     presenter_flush();
     uint16_t w = keyboard_read();

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -66,13 +67,22 @@ void cleanup_run() {
   }
 }
 
-void cleanup_set_break_handler(CleanupRoutine r) {
+CleanupRoutine cleanup_set_break_handler(CleanupRoutine r) {
   install();
+  CleanupRoutine before = cs.on_break;
   cs.on_break = r;
+  return before;
 }
 
 void cleanup_poll_break() {
   if (!cs.break_pending) return;
   cs.break_pending = 0;
   if (cs.on_break) cs.on_break();
+}
+
+void cleanup_fatal(int code, const char* text) {
+  cleanup_run();
+  fputs(text, stderr);
+  fflush(stderr);
+  exit(code);
 }

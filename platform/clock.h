@@ -19,6 +19,12 @@ time_t clock_wall();                    // wall-clock seconds since 1970
 // Test controls.
 void clock_use_manual(uint64_t start_ms);
 void clock_use_real();
+// The real clock running `factor` times fast: every wait, time-out and
+// pause passes that much sooner (1 is the true speed).  For tests whose far
+// end is a real program, so the manual clock cannot stand in; the program
+// itself takes the factor from ORVIK_CLOCK_SCALE (clock_setup).
+void clock_use_scaled(unsigned factor);
+void clock_setup();
 bool clock_is_manual();
 void clock_advance(uint64_t ms);
 void clock_set_wall(time_t t);          // a fixed wall clock; 0 returns to the real one

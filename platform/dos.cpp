@@ -5,7 +5,6 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -219,66 +218,6 @@ uint64_t dos_free_space() {
   struct statvfs sv;
   if (statvfs(".", &sv) != 0) return 0;
   return uint64_t(sv.f_bavail) * uint64_t(sv.f_frsize);
-}
-
-int dos_run(const char* command) {
-  const char* shell = getenv("COMSPEC");
-  if (!shell || !*shell) shell = getenv("SHELL");
-  if (!shell || !*shell) shell = "/bin/sh";
-  pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    if (command && *command) {
-      execl(shell, shell, "-c", command, static_cast<char*>(nullptr));
-    } else {
-      execl(shell, shell, static_cast<char*>(nullptr));
-    }
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-static const char* print_command() {
-  const char* cmd = getenv("ORVIK_PRINT");
-  return (cmd && *cmd) ? cmd : "lpr";
-}
-
-int dos_printer_ready() {
-  const char* cmd = print_command();
-  if (strchr(cmd, '/')) return access(cmd, X_OK) == 0 ? 1 : 0;
-  const char* path = getenv("PATH");
-  if (!path) return 0;
-  char dir[kDosPath];
-  for (const char* p = path; *p;) {
-    const char* colon = strchr(p, ':');
-    size_t len = colon ? size_t(colon - p) : strlen(p);
-    snprintf(dir, sizeof dir, "%.*s/%s", int(len), p, cmd);
-    if (access(dir, X_OK) == 0) return 1;
-    if (!colon) break;
-    p = colon + 1;
-  }
-  return 0;
-}
-
-int dos_print_file(const char* path) {
-  char real[kDosPath];
-  dos_resolve(path, real);
-  pid_t pid = fork();
-  if (pid < 0) return 1;
-  if (pid == 0) {
-    const char* cmd = print_command();
-    execlp(cmd, cmd, real, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return 1;
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }
 
 DosDate dos_today() {

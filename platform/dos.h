@@ -45,12 +45,33 @@ int dos_wild_match(const char* pattern, const char* name);  // 1 when the name m
 uint64_t dos_free_space();   // bytes free on the file system of the current directory
 
 // Runs a command line through the command processor ($COMSPEC, else $SHELL,
-// else /bin/sh) and waits for it.  Returns its exit status, or -1.
+// else /bin/sh) and waits for it; an empty or null command starts the
+// command processor itself for the user.  Returns its exit status, or -1.
 int dos_run(const char* command);
+
+// The environment: the value of a variable, null when it is not set or empty.
+const char* dos_getenv(const char* name);
+
+// An outside program: the one the environment variable `override` names
+// when it is set, else `name` in the current directory (any case), else on
+// PATH.  Writes the path to run into out (kDosPath bytes); 0 found.
+int dos_find_program(const char* name, const char* override, char* out);
 
 // The printer is a print command: $ORVIK_PRINT when set, else lpr.
 int dos_printer_ready();                   // 1 when the print command exists
 int dos_print_file(const char* path);      // 0 handed to the print command
+
+// Memory as the program may spend it: a budget of the stand-in's own
+// (ORVIK_MEMORY bytes, with an optional K or M; 4 MB when unset), less what
+// dos_mem_alloc has handed out.  The figure never needs more than nine
+// digits.  Blocks that must stay bounded (the reader's work buffer) come
+// from here; a request beyond what is free fails.
+constexpr long kDosMemoryDefault = 4L << 20;
+constexpr long kDosMemoryMax = 999999999L;
+long dos_free_memory();
+void* dos_mem_alloc(size_t bytes);    // null when the budget does not have it
+void dos_mem_free(void* block);
+void dos_set_memory_budget(long bytes);   // tests; 0 back to the environment's
 
 // Today's local date and time.
 struct DosDate {

@@ -224,10 +224,14 @@ void presenter_close() {
   clock_watch(0, 0);
 }
 
-void presenter_suspend() {
+void presenter_suspend(const char* note) {
   if (!ps.active) return;
   def_prog_mode();
   endwin();
+  if (note && *note) {
+    fputs(note, stdout);
+    fflush(stdout);
+  }
 }
 
 void presenter_resume() {

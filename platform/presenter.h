@@ -20,7 +20,9 @@ int presenter_active();      // 1 while a terminal is driven
 void presenter_flush();
 void presenter_repaint();    // the next flush sends every cell, as after a garbled terminal
 void presenter_close();      // terminal restored; flushes do nothing afterwards
-void presenter_suspend();    // the terminal handed to a child program ...
+// The terminal handed to a child program, with a note printed on it for the
+// user (may be null) ...
+void presenter_suspend(const char* note);
 void presenter_resume();     // ... and taken back, repainted
 void presenter_beep();       // the terminal's bell
 

@@ -2,12 +2,11 @@
 // The interrupt handler and the transmitter are in com_isr.cpp.
 #include "serial/com.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 
 #include "core/notify.h"
+#include "platform/cleanup.h"
 #include "platform/line.h"
 #include "platform/pc.h"
 #include "serial/com_port.h"
@@ -38,11 +37,7 @@ constexpr unsigned kMaxRing = 0xFFFF;
 constexpr unsigned kDefaultXoffTenths = 100;
 constexpr unsigned kDefaultCarrierMask = 0x80;
 
-[[noreturn]] void fatal(const char* text) {
-  ssize_t r = write(2, text, strlen(text));
-  (void)r;
-  exit(3);
-}
+[[noreturn]] void fatal(const char* text) { cleanup_fatal(3, text); }
 
 void apply_row(ComPort& p, const PortDefault& d) {
   p.vector = d.vector;

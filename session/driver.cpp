@@ -145,11 +145,14 @@ void session_run() {
   if (line_open() != 0) {
     interp.automation_active = 0;
   } else {
+    CleanupRoutine break_before = nullptr;
+    bool break_set = false;
     if (session_capture_open() == 0) {
       session_messages();
       clock_sleep_seconds(1);
       line_flush_both();
-      cleanup_set_break_handler(break_forward);
+      break_before = cleanup_set_break_handler(break_forward);
+      break_set = true;
       modem_set_session_state(1);
       if (interp.automation_active) session_automated();
       modem_set_session_state(0);
@@ -160,8 +163,9 @@ void session_run() {
     session_end();
     clock_sleep_seconds(1);
     line_flush_both();
-    cleanup_set_break_handler(nullptr);
+    if (break_set) cleanup_set_break_handler(break_before);
     line_close();
   }
   app.stay_online = 0;
+  online_window_close();
 }

@@ -56,7 +56,7 @@ void modem_window() {
     if (line_open() != 0) {
       notify_beep(1);
     } else {
-      cleanup_set_break_handler(break_forward);
+      CleanupRoutine break_before = cleanup_set_break_handler(break_forward);
       modem_set_session_state(1);
       if (!line_carrier()) send_cr_line("AT");
       window_loop();
@@ -64,11 +64,12 @@ void modem_window() {
       line_flush_both();
       modem_hangup_sequence();
       clock_sleep_seconds(1);
-      cleanup_set_break_handler(nullptr);
+      cleanup_set_break_handler(break_before);
       line_close();
     }
   } else {
     notify_beep(1);
   }
   session_end();
+  online_window_close();
 }

@@ -2,7 +2,6 @@
 #include "shell/mainwin.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "core/app.h"
@@ -10,6 +9,7 @@
 #include "kit/colours.h"
 #include "kit/fatal.h"
 #include "kit/window.h"
+#include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/presenter.h"
 #include "platform/video.h"
@@ -43,7 +43,7 @@ void screen_setup() {
   if (!mw.started) {
     mw.started = true;
     if (video.mode == 0) video_reset();
-    const char* mono = getenv("ORVIK_MONO");
+    const char* mono = dos_getenv("ORVIK_MONO");
     if (mono && strcmp(mono, "1") == 0) video_use_monochrome(1);
     keyboard_set_end_handler(keys_ended);
     presenter_start();

@@ -8,6 +8,7 @@
 #include "kit/colours.h"
 #include "kit/keys.h"
 #include "kit/window.h"
+#include "platform/cleanup.h"
 #include "platform/dos.h"
 
 namespace {
@@ -18,23 +19,13 @@ constexpr int kClockColumn = 72;
 
 struct StatusState {
   int window = -1;
-  long (*probe)() = nullptr;
 };
 
 StatusState st;
 
-// Bytes of memory the machine can still give out.
-long machine_free_memory() {
-  FILE* f = dos_fopen("/proc/meminfo", "r");
-  if (!f) return 0;
-  char line[128];
-  long kb = 0;
-  while (fgets(line, sizeof line, f)) {
-    if (sscanf(line, "MemAvailable: %ld kB", &kb) == 1) break;
-  }
-  fclose(f);
-  return kb * 1024;
-}
+// Ctrl-C at the menus and in the dialogs ends nothing (a session's Ctrl-C
+// goes to the host): it says how to leave.
+void break_at_menus() { status_show("Ctrl-C: use Quit (Q or F10) to leave ORVIK."); }
 
 void notify_to_status(const char* text) { status_show(text); }
 void notify_to_hold() { status_hold(); }
@@ -51,6 +42,7 @@ void status_line_create() {
   win_clear(st.window);
   free_memory_show();
   notify_install(&kStatusOps);
+  cleanup_set_break_handler(break_at_menus);
 }
 
 void status_line_hide() { win_hide(st.window); }
@@ -113,9 +105,11 @@ int status_min_length(const char* text, int n) {
 }
 
 void free_memory_show() {
-  // Padded to the clock, so a shorter figure leaves nothing of a longer one.
+  // Padded to the clock, so a shorter figure leaves nothing of a longer one;
+  // the budget's largest figure still leaves a blank before the clock.
+  static_assert(kFreeColumn + 9 + 5 < kClockColumn, "the figure fits before the clock");
   char figure[32], text[32];
-  snprintf(figure, sizeof figure, "%ld free", st.probe ? st.probe() : machine_free_memory());
+  snprintf(figure, sizeof figure, "%ld free", dos_free_memory());
   snprintf(text, sizeof text, "%-*s", kClockColumn - kFreeColumn, figure);
   win_print_at(st.window, 0, kFreeColumn, text, -1);
 }
@@ -123,7 +117,5 @@ void free_memory_show() {
 void beep_times(int n) {
   for (int i = 0; i < n; i++) kit_beep();
 }
-
-void status_set_free_memory_probe(long (*probe)()) { st.probe = probe; }
 
 void status_line_reset() { st = StatusState{}; }

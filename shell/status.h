@@ -1,9 +1,10 @@
 // shell/status.h -- the status line at the bottom of the screen.
 //
 // One row at screen row 24.  Columns 0-51 carry status messages and the help
-// lines of menu items and fields; "%ld free" (bytes of free memory) stands at
-// column 56 and the time of day at column 72.  A message first blanks the
-// columns 0-51, so nothing of the previous one is left.
+// lines of menu items and fields; "%ld free" (what is left of the memory
+// budget, platform/dos.h) stands at column 56 and the time of day at
+// column 72.  A message first blanks the columns 0-51, so nothing of the
+// previous one is left.
 #pragma once
 
 void status_line_create();    // also the kit's help-line window and clock; messages of
@@ -24,8 +25,5 @@ void status_beep_show(const char* text);
 int status_min_length(const char* text, int n);  // 0 long enough; else beep and a note
 void free_memory_show();
 void beep_times(int n);
-
-// Where the free-memory figure comes from (tests fix it); null: the machine's.
-void status_set_free_memory_probe(long (*probe)());
 
 void status_line_reset();   // forgets the window (tests)

@@ -2,11 +2,13 @@
 // the message file of a new item.
 #include <strings.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include "platform/cleanup.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "store/fields.h"
@@ -122,9 +124,17 @@ int mail_new_message_file() {
   char name[32];
   mail_side_name(name, sizeof name, n, "mai");
   FILE* f = dos_fopen(name, "wb");
-  if (!f || fputs("\r\n", f) < 0 || fclose(f) != 0) {
-    fprintf(stderr, "\nCan not create the message file %s\n", name);
-    exit(10);
+  bool ok = f && fputs("\r\n", f) >= 0;
+  int why = errno;
+  if (f && fclose(f) != 0 && ok) {
+    ok = false;
+    why = errno;
+  }
+  if (!ok) {
+    char text[160];
+    snprintf(text, sizeof text, "\nCan not create the message file %s\norvik: %s: %s\n", name, name,
+             strerror(why));
+    cleanup_fatal(10, text);
   }
   return n;
 }

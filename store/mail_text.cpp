@@ -1,10 +1,12 @@
 // store/mail_text.cpp -- received texts in EMAIL.TXT, text copies and
 // printing.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/notify.h"
+#include "platform/cleanup.h"
 #include "platform/dos.h"
 #include "store/mailbox.h"
 
@@ -85,8 +87,9 @@ void email_txt_ensure() {
     if (f) fputs("\r\n", f);
   }
   if (!f) {
-    printf("\nOops. EMAIL.TXT is missing!\n");
-    exit(0);
+    char text[128];
+    snprintf(text, sizeof text, "\nOops. EMAIL.TXT is missing!\norvik: %s: %s\n", kEmailTxt, strerror(errno));
+    cleanup_fatal(0, text);
   }
   fclose(f);
 }

@@ -1,8 +1,6 @@
 // store/savefiles.cpp -- save numbers, save files and FAX pages.
 #include "store/savefiles.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,39 +27,6 @@ int count_numbered(const char* pattern, int skip) {
     if (n > highest) highest = n;
   }
   return count > highest ? count : highest;
-}
-
-bool executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
-
-// The converter: $ORVIK_PIP when set, else PIP in the current directory or
-// on PATH (the name as written: a different program called "pip" is not it).
-bool find_converter(std::string* out) {
-  const char* env = getenv("ORVIK_PIP");
-  std::string name = env && *env ? env : "PIP";
-  if (name.find('/') != std::string::npos) {
-    *out = name;
-    return executable(name);
-  }
-  char local[kDosPath];
-  dos_resolve(name.c_str(), local);
-  if (dos_exists(local) && !dos_is_directory(local) && executable(local)) {
-    *out = std::string("./") + local;
-    return true;
-  }
-  const char* path = getenv("PATH");
-  std::string dirs = path ? path : "";
-  for (size_t at = 0; at <= dirs.size();) {
-    size_t colon = dirs.find(':', at);
-    if (colon == std::string::npos) colon = dirs.size();
-    std::string dir = dirs.substr(at, colon - at);
-    std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-    if (executable(candidate)) {
-      *out = candidate;
-      return true;
-    }
-    at = colon + 1;
-  }
-  return false;
 }
 
 // Single-quoted for the command processor, so the text is one argument.
@@ -91,8 +56,10 @@ int save_take_download(const char* tmp, bool fax, char* out, size_t size) {
 }
 
 int fax_pages_convert(const char* save_file) {
-  std::string program;
-  if (!find_converter(&program)) {
+  // $ORVIK_PIP when set, else PIP in the current directory or on PATH (the
+  // name as written: a different program called "pip" is not it).
+  char program[kDosPath];
+  if (dos_find_program("PIP", "ORVIK_PIP", program) != 0) {
     char text[96];
     snprintf(text, sizeof text, "FAX converter PIP not found; the FAX is kept as %s", save_file);
     notify_beep(1);

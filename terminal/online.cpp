@@ -2,7 +2,6 @@
 #include "terminal/online.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "core/app.h"
@@ -151,6 +150,7 @@ void online_transfer(int upload) {
 }  // namespace
 
 void online_window_write(const char* text) {
+  if (win.window < 0) return;
   for (const char* p = text; *p; p++) put_char(static_cast<unsigned char>(*p));
   video_set_cursor(kAreaTop + win.row, kAreaLeft + (win.col < kAreaCols ? win.col : kAreaCols - 1));
 }
@@ -167,6 +167,11 @@ void online_window_open() {
   NotifyOps ops{};
   ops.session = online_window_write;
   notify_install(&ops);
+}
+
+void online_window_close() {
+  if (win.window >= 0 && win_is_open(win.window)) win_close(win.window);
+  win.window = -1;
 }
 
 char typed_name[255];
@@ -196,15 +201,16 @@ void capture_on() {
 }
 
 void online_shell() {
+  constexpr const char* kHint = "/// Type EXIT to Resume with your Online Session ///";
   notify_session("\n");
-  notify_session("/// Type EXIT to Resume with your Online Session ///");
+  notify_session(kHint);
   notify_session("\n");
   ScreenImage saved;
   screen_save(&saved);
-  presenter_suspend();
-  const char* shell = getenv("COMSPEC");
-  if (!shell || !*shell) shell = getenv("SHELL");
-  dos_run(shell && *shell ? shell : "/bin/sh");
+  char note[80];
+  snprintf(note, sizeof note, "\n%s\n\n", kHint);
+  presenter_suspend(note);
+  dos_run(nullptr);
   presenter_resume();
   screen_restore(&saved);
   notify_session("/// Back online! //");

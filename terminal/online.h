@@ -8,7 +8,8 @@
 #pragma once
 
 void online_window_open();
-void online_window_write(const char* text);
+void online_window_close();   // the session screen goes; what was beneath shows again
+void online_window_write(const char* text);   // nothing while the window is closed
 
 // The options pop-up on ESC in manual operation: upload, download, a shell,
 // logoff (conference and FTP are not in this build and beep).  1 when the

@@ -120,6 +120,22 @@ int parse_options(int argc, char** argv, int* code) {
   return i;
 }
 
+// The directory a receive target names that does not exist, or null: a
+// batch protocol (ZMODEM, YMODEM) or a name ending in "/" wants the target
+// itself to be a directory, a single-file NAME wants its folder.
+const char* missing_directory(const char* target) {
+  static char dir[kDosPath];
+  size_t len = strlen(target);
+  if (transfer_protocol >= 4 || target[len - 1] == '/') {
+    snprintf(dir, sizeof dir, "%s", target);
+    return dir;
+  }
+  const char* slash = strrchr(target, '/');
+  if (!slash) return nullptr;
+  snprintf(dir, sizeof dir, "%.*s", int(slash - target), target);
+  return dir[0] && !dos_is_directory(dir) ? dir : nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,12 +166,17 @@ int main(int argc, char** argv) {
   cleanup_set_break_handler(on_break);
 
   const char* target = argc == 4 ? argv[3] : "";
-  if (!sending && target[0] && dos_is_directory(target)) {
-    if (chdir(target) != 0) {
-      fprintf(stderr, "xfer: cannot enter %s\n", target);
+  if (!sending && target[0]) {
+    if (dos_is_directory(target)) {
+      if (chdir(target) != 0) {
+        fprintf(stderr, "xfer: cannot enter %s\n", target);
+        return 2;
+      }
+      target = "";
+    } else if (const char* missing = missing_directory(target)) {
+      fprintf(stderr, "xfer: %s: no such directory\n", missing);
       return 2;
     }
-    target = "";
   }
   open_line();
   int result;

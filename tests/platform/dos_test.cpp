@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -96,6 +97,21 @@ TEST_F(Dos, PrinterIsAPrintCommand) {
   EXPECT_EQ(dos_printer_ready(), 0);
   EXPECT_NE(dos_print_file("DOC.TXT"), 0);
   unsetenv("ORVIK_PRINT");
+}
+
+TEST_F(Dos, OutsideProgramsAreFoundHereOrOnThePath) {
+  write_file("pip", "#!/bin/sh\n");
+  chmod("pip", 0700);
+  char found[kDosPath];
+  EXPECT_EQ(dos_find_program("PIP", "ORVIK_TEST_PIP", found), 0);   // any case, here first
+  EXPECT_STREQ(found, "./pip");
+  setenv("ORVIK_TEST_PIP", "sh", 1);                                 // the override, on PATH
+  EXPECT_EQ(dos_find_program("PIP", "ORVIK_TEST_PIP", found), 0);
+  EXPECT_NE(strstr(found, "/sh"), nullptr);
+  setenv("ORVIK_TEST_PIP", (dir_ + "/missing").c_str(), 1);
+  EXPECT_EQ(dos_find_program("PIP", "ORVIK_TEST_PIP", found), 1);
+  unsetenv("ORVIK_TEST_PIP");
+  EXPECT_EQ(dos_find_program("NO-SUCH-PROGRAM", nullptr, found), 1);
 }
 
 }  // namespace

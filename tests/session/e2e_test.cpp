@@ -133,10 +133,12 @@ TEST_F(SessionEndToEnd, RejectedPasswordStopsWithoutLogLine) {
 
 // The service hangs up at once on every call, so no call gets through.
 // Each failed dial waits its 30 silent passes for "CONNECT" (over a minute
-// on the real clock), so this test takes about four and a half minutes.
+// of the program's time), so the clock runs fifty times fast here.
 TEST_F(SessionEndToEnd, RefusedCallIsTriedFourTimes) {
   ASSERT_NO_FATAL_FAILURE(serve("direct", "\"faults\": {\"refuse\": true}"));
+  clock_use_scaled(50);
   run_session("Direct");
+  clock_use_real();
   EXPECT_FALSE(file_exists("session.log"));
   EXPECT_EQ(interp.redial_count, -1);
   EXPECT_EQ(interp.logged_in, 0);

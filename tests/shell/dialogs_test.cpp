@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/words.h"
 #include "kit/kit.h"
+#include "platform/dos.h"
 #include "platform/video.h"
 #include "shell/dialogs.h"
 #include "shell/mainwin.h"
@@ -24,6 +25,26 @@ TEST_F(ShellTest, StatusMessageLeavesNothingOfTheLastAndSparesFreeAndClock) {
   EXPECT_EQ(row.substr(72, 8), "06:53:49");
   notify_status("from below");   // the lower modules' messages land here too
   EXPECT_EQ(screen_row(24).substr(0, 10), "from below");
+}
+
+TEST_F(ShellTest, FreeFigureIsTheBudgetLeftAndStopsBeforeTheClock) {
+  start_shell();
+  kit_clock_refresh();
+  for (long budget : {kDosMemoryMax, 1000L}) {
+    dos_set_memory_budget(budget);
+    free_memory_show();
+    std::string figure = std::to_string(budget) + " free";
+    std::string row = screen_row(24);
+    EXPECT_EQ(row.substr(56, 16), figure + std::string(16 - figure.size(), ' ')) << budget;
+    EXPECT_EQ(row.substr(72, 8), "06:53:49");
+  }
+  dos_set_memory_budget(4096);
+  void* block = dos_mem_alloc(1000);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(dos_free_memory(), 3096);
+  EXPECT_EQ(dos_mem_alloc(3097), nullptr);   // more than is left
+  dos_mem_free(block);
+  EXPECT_EQ(dos_free_memory(), 4096);
 }
 
 TEST_F(ShellTest, HoldQueuesTheKeyAndEscBeforeF1) {

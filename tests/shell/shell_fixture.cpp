@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "kit/kit.h"
 #include "platform/clock.h"
+#include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "shell/dialogs.h"
@@ -25,7 +26,6 @@ namespace {
 constexpr const char* kDumpFile = "screens.txt";
 
 uint16_t out_of_keys() { throw std::runtime_error("the test ran out of keys"); }
-long fixed_memory() { return 583680; }
 
 }  // namespace
 
@@ -57,7 +57,7 @@ void ShellTest::SetUp() {
   keyboard_set_headless(1);
   keyboard_set_end_handler(out_of_keys);
   keyboard_set_dump_path(kDumpFile);
-  status_set_free_memory_probe(fixed_memory);
+  dos_set_memory_budget(583680);
 }
 
 void ShellTest::TearDown() {

@@ -80,7 +80,15 @@ TEST_F(Program, HelpAndVersion) {
   }
   EXPECT_EQ(run("--version", ""), 0);
   EXPECT_EQ(read_file("out.txt").rfind("orvik ", 0), 0u);
-  EXPECT_FALSE(file_exists("ORVIK.CFG"));  // neither touches the settings
+  // A long option that does not exist is a mistake, wherever it stands;
+  // the old words keep their first-letter rule ("verbose" is "v").
+  for (const char* args : {"--bogus", "exit --verbos"}) {
+    EXPECT_EQ(run(args, ""), 2) << args;
+    std::string out = read_file("out.txt");
+    EXPECT_EQ(out.rfind("orvik: unknown option --", 0), 0u) << out;
+    EXPECT_NE(out.find("usage: orvik"), std::string::npos) << out;
+  }
+  EXPECT_FALSE(file_exists("ORVIK.CFG"));  // none of them touches the settings
 }
 
 }  // namespace
