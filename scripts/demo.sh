@@ -36,6 +36,7 @@ if [ "${1:-}" = --again ]; then
 fi
 
 absolute() { case $1 in /*) echo "$1" ;; *) echo "$start/$1" ;; esac; }
+shown() { case $1 in "$start"/*) echo "${1#"$start"/}" ;; *) echo "$1" ;; esac; }
 build=$(absolute "${ORVIK_DEMO_BUILD:-$top/build}")
 demo=$(absolute "${ORVIK_DEMO_DIR:-$top/demo}")
 orvik=$build/bin/orvik
@@ -68,9 +69,9 @@ mkdir -p "$build"
 : >"$log"
 steps_packages
 if [ "${ORVIK_DEMO_NOBUILD:-0}" != 1 ]; then
-  step "$log" "configuring $build (Release)" \
+  step "$log" "configuring $(shown "$build") (Release)" \
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DORVIK_SANITIZE=OFF
-  step "$log" "building the programs into $build/bin" \
+  step "$log" "building the programs into $(shown "$build")/bin" \
     cmake --build "$build" -j"$(steps_jobs)" --target programs
 fi
 for prog in "$orvik" "$seed"; do
@@ -172,7 +173,7 @@ trap 'exit 143' TERM HUP
 
 seed_demo() { "$seed" settings "$port" "$user" "$password" "$realname" && "$seed" mail; }
 
-[ $again = 1 ] || step "$log" "preparing the demo directory $demo" prepare_demo
+[ $again = 1 ] || step "$log" "preparing the demo directory $(shown "$demo")" prepare_demo
 step "$log" "starting the test service" start_service
 cd "$demo"
 if [ $again = 1 ]; then
@@ -204,7 +205,8 @@ run_orvik() {
   trap ':' INT
   "$orvik" "$@" || status=$?
   trap 'exit 130' INT
-  if [ $status = 0 ]; then echo ok; else echo "failed (code $status)"; fi
+  # The screen is given back with the cursor at the start of the line.
+  if [ $status = 0 ]; then printf '\r%s ... ok\n' "$text"; else printf '\r%s ... failed (code %s)\n' "$text" $status; fi
   return $status
 }
 
