@@ -245,7 +245,7 @@ if not lines:
 EOF
 echo "orvik's mailbox (EMAIL.DAT):"
 "$seed" mailbox || rc=1
-if [ -f shell-screen.txt ]; then
+if [ $interactive = 0 ] && [ -f shell-screen.txt ]; then
   greeting=$(grep -o 'You have [0-9]* new MAIL messages*' shell-screen.txt | head -n 1 || true)
   if [ -n "$greeting" ]; then echo "the shell opened with: $greeting"; fi
 fi
