@@ -23,3 +23,23 @@ function(orvik_test name)
                        PROPERTIES TIMEOUT ${A_TIMEOUT}
                        ENVIRONMENT "ORVIK_BIN=${CMAKE_BINARY_DIR}/bin")
 endfunction()
+
+# orvik_programs(TARGET): TARGET builds every program that lands in bin/,
+# found among the executables of the whole tree, and none of the tests.
+function(orvik_programs target)
+  add_custom_target(${target})
+  set(dirs ${CMAKE_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t IN LISTS targets)
+      get_target_property(type ${t} TYPE)
+      get_target_property(out ${t} RUNTIME_OUTPUT_DIRECTORY)
+      if(type STREQUAL "EXECUTABLE" AND out STREQUAL CMAKE_RUNTIME_OUTPUT_DIRECTORY)
+        add_dependencies(${target} ${t})
+      endif()
+    endforeach()
+  endwhile()
+endfunction()

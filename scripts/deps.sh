@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs (as root) or lists (otherwise) the Debian packages orvik needs
-# to build, run and test.  Exits non-zero when something is still missing.
+# to build, run and test.  Silent when everything is there; exits non-zero
+# when something is still missing.
 set -euo pipefail
 
 packages=(
@@ -18,12 +19,18 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+# apt-get's own output shows only when it fails.
 if [ "$(id -u)" -eq 0 ]; then
-  echo "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq "${missing[@]}" >/dev/null
-  exit 0
+  out=$(mktemp)
+  trap 'rm -f "$out"' EXIT
+  if apt-get update -q >"$out" 2>&1 && apt-get install -y -q "${missing[@]}" >>"$out" 2>&1; then
+    echo "installed: ${missing[*]}"
+    exit 0
+  fi
+  echo "apt-get could not install: ${missing[*]}"
+  tail -n 20 "$out"
+  exit 1
 fi
 
 echo "orvik needs these Debian packages, which are not installed:"

@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
-# Builds orvik with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# every test.  Fails when any test fails.
+# Builds orvik with AddressSanitizer and UndefinedBehaviorSanitizer into
+# build-test/ and runs every test there.  Fails when any test fails.  The
+# configure and build steps show as one line each, their output in
+# build-test/test-build.log; the tests' own report shows in full.
+#
+#   ORVIK_JOBS   build and test jobs (default one per CPU)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
-jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -DORVIK_SANITIZE=ON >/dev/null
-cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
+. scripts/steps.sh
+
+build=build-test
+log=$build/test-build.log
+jobs=$(steps_jobs)
+mkdir -p "$build"
+: >"$log"
+steps_packages
+step "$log" "configuring $build/ (sanitizers)" cmake -S . -B "$build" -DORVIK_SANITIZE=ON
+step "$log" "building everything in $build/" cmake --build "$build" -j"$jobs"
+echo "running the tests in $build/:"
+ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 600

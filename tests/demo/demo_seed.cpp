@@ -5,6 +5,9 @@
 //   demo_seed settings PORT USER PASSWORD "REAL NAME"
 //       ORVIK.CFG for the test service on 127.0.0.1:PORT (direct line, COM1,
 //       19200 baud, the built-in modem's default dial prefix)
+//   demo_seed settings PORT
+//       the existing ORVIK.CFG dials the test service on 127.0.0.1:PORT;
+//       nothing else in it changes
 //   demo_seed mail
 //       queues the demo's outgoing mail (needs the settings: the sender is
 //       the configured user)
@@ -27,7 +30,7 @@ namespace {
 
 int usage() {
   fprintf(stderr,
-          "usage: demo_seed settings PORT USER PASSWORD \"REAL NAME\"\n"
+          "usage: demo_seed settings PORT [USER PASSWORD \"REAL NAME\"]\n"
           "       demo_seed mail\n"
           "       demo_seed mailbox\n");
   return 2;
@@ -40,17 +43,31 @@ int write_text(const char* name, const char* text) {
   return fclose(f) == 0 && ok ? 0 : 1;
 }
 
+// The port as a whole number 1-65535, else 0.
+int port_number(const char* text) {
+  char* end = nullptr;
+  long port = strtol(text, &end, 10);
+  return *text && *end == 0 && port > 0 && port <= 65535 ? int(port) : 0;
+}
+
+// Without a user only the number to dial changes, in settings that exist.
 int seed_settings(int port, const char* user, const char* password, const char* name) {
-  if (port <= 0 || port > 65535) return usage();
+  if (!port) return usage();
+  if (!user && !dos_exists("ORVIK.CFG")) {
+    fprintf(stderr, "demo_seed: there is no ORVIK.CFG here to change\n");
+    return 1;
+  }
   settings_load();
-  snprintf(cfg->Username, sizeof cfg->Username, "%s", user);
-  password_put(password);
-  snprintf(cfg->RealName, sizeof cfg->RealName, "%s", name);
-  snprintf(cfg->Access, sizeof cfg->Access, "Direct");
+  if (user) {
+    snprintf(cfg->Username, sizeof cfg->Username, "%s", user);
+    password_put(password);
+    snprintf(cfg->RealName, sizeof cfg->RealName, "%s", name);
+    snprintf(cfg->Access, sizeof cfg->Access, "Direct");
+    snprintf(cfg->DialPfix, sizeof cfg->DialPfix, "%s", kDefaultDialPrefix);
+    cfg->CommPort = 1;
+    cfg->BaudRate = 19200;
+  }
   snprintf(cfg->PhoneNum, sizeof cfg->PhoneNum, "127.0.0.1:%d", port);
-  snprintf(cfg->DialPfix, sizeof cfg->DialPfix, "%s", kDefaultDialPrefix);
-  cfg->CommPort = 1;
-  cfg->BaudRate = 19200;
   settings_save();
   return 0;
 }
@@ -122,7 +139,9 @@ int show_mailbox() {
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   std::string cmd = argv[1];
-  if (cmd == "settings" && argc == 6) return seed_settings(atoi(argv[2]), argv[3], argv[4], argv[5]);
+  if (cmd == "settings" && argc == 6)
+    return seed_settings(port_number(argv[2]), argv[3], argv[4], argv[5]);
+  if (cmd == "settings" && argc == 3) return seed_settings(port_number(argv[2]), nullptr, nullptr, nullptr);
   if (cmd == "mail" && argc == 2) return seed_mail();
   if (cmd == "mailbox" && argc == 2) return show_mailbox();
   return usage();

@@ -87,7 +87,9 @@ class MailSession : public ScratchDir {
     mailbox_startup();
     queue("ALICE", "Plain hello", "PENDING", kOriginMail, "Hello Alice.\r\nSecond line.\r\n");
     int cc = queue("BOB", "Copied", "PENDING_CC", kOriginMail, "For Bob and Carol.\r\n");
-    write_file("M" + std::to_string(cc) + ".cc", "CAROL\r\n");
+    char copies[32];
+    snprintf(copies, sizeof copies, "M%d.cc", cc);
+    write_file(copies, "CAROL\r\n");
     queue("FRIENDS.DIS", "To my friends", "PENDING", kOriginMail, "Hello friends.\r\n");
     queue("joe@example.com", "Net hello", "PENDING", kOriginInternet, "Hello from afar.\r\n");
     write_file("report.bin", std::string("\x01\x02\x03\x00binary", 10) + std::string(2000, '\x05'));

@@ -2,6 +2,7 @@
 // socket pairs, both directions, files of awkward sizes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "tests/support/scratch.h"
@@ -11,7 +12,11 @@ namespace {
 
 constexpr size_t kSizes[] = {0, 1, 127, 128, 129, 1023, 1024, 1025, 100 * 1024, 5 * 1024 * 1024};
 
-std::string name_for(size_t size) { return "f" + std::to_string(size) + ".bin"; }
+std::string name_for(size_t size) {
+  char name[32];
+  snprintf(name, sizeof name, "f%zu.bin", size);
+  return name;
+}
 
 // XMODEM pads the last block with 0x1A; what arrives is the data and padding.
 ::testing::AssertionResult padded_copy(const std::string& got, const std::string& want) {
@@ -167,7 +172,8 @@ TEST_F(ScratchDir, XferRejectsWrongOptions) {
       "-q send 4 f.bin", "send 9 f.bin",       "bogus 4",               "-n",
   };
   for (const char* args : cases) {
-    std::string cmd = "'" + xfer_path() + "' " + args + " </dev/null >/dev/null 2>err.txt";
+    std::string cmd = "'";
+    cmd += xfer_path() + "' " + args + " </dev/null >/dev/null 2>err.txt";
     int st = system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 2) << args;
     EXPECT_NE(slurp("err.txt").find("usage: xfer"), std::string::npos) << args;

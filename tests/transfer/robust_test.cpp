@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -42,12 +43,14 @@ bool wait_for(int fd, int want) {
 void put(int fd, const std::vector<uint8_t>& b) { ASSERT_EQ(write(fd, b.data(), b.size()), ssize_t(b.size())); }
 
 std::vector<uint8_t> ymodem_block(int number, const std::vector<uint8_t>& data) {
-  std::vector<uint8_t> b = {uint8_t(data.size() == 1024 ? 0x02 : 0x01), uint8_t(number),
-                            uint8_t(~number)};
-  b.insert(b.end(), data.begin(), data.end());
+  std::vector<uint8_t> b(3 + data.size() + 2);
+  b[0] = uint8_t(data.size() == 1024 ? 0x02 : 0x01);
+  b[1] = uint8_t(number);
+  b[2] = uint8_t(~number);
+  std::copy(data.begin(), data.end(), b.begin() + 3);
   uint16_t crc = crc16_block(0, data.data(), data.size());
-  b.push_back(uint8_t(crc >> 8));
-  b.push_back(uint8_t(crc));
+  b[3 + data.size()] = uint8_t(crc >> 8);
+  b[4 + data.size()] = uint8_t(crc);
   return b;
 }
 
