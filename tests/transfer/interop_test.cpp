@@ -183,7 +183,8 @@ TEST_F(ScratchDir, XferRejectsWrongOptions) {
       {"receive 4 nowhere", "nowhere"}, {"receive 5 nowhere/", "nowhere/"}, {"receive 1 nowhere/f.txt", "nowhere"},
   };
   for (const auto& c : missing) {
-    std::string cmd = "'" + xfer_path() + "' " + c[0] + " </dev/null >/dev/null 2>err.txt";
+    std::string cmd = "'";
+    cmd += xfer_path() + "' " + c[0] + " </dev/null >/dev/null 2>err.txt";
     int st = system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 2) << c[0];
     EXPECT_EQ(slurp("err.txt"), std::string("xfer: ") + c[1] + ": no such directory\n") << c[0];
