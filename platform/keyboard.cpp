@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/presenter.h"
@@ -185,7 +186,7 @@ uint16_t keyboard_read() {
   int kind = presenter_input(&ch);
   if (kind == 2) return keyboard_from_function_key(int(ch));
   if (kind != 1) return 0;
-  if (ch == 27) {
+  if (ch == kEsc) {
     // Esc followed at once by a letter or digit is the terminal's Alt key.
     uint32_t next;
     int k2 = presenter_input(&next);
@@ -233,7 +234,7 @@ uint16_t keyboard_from_char(uint32_t ch) {
     case 13: case 10: return 0x1C0D;
     case 8: case 127: return 0x0E08;
     case 9: return 0x0F09;
-    case 27: return 0x011B;
+    case kEsc: return 0x011B;
     default: break;
   }
   if (ch >= 1 && ch <= 26) return word_of(letter_scan(int('@' + ch)), uint8_t(ch));

@@ -2,12 +2,11 @@
 // the transmitter and receive flow control.
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "serial/com.h"
 #include "serial/com_port.h"
 
 namespace {
-
-constexpr uint8_t kXon = 0x11, kXoff = 0x13, kEtx = 0x03, kVt = 0x0B;
 
 void flow_hold(ComPort* p) {
   if (p->mode & kFlowRtsReceive) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/notify.h"
+#include "platform/ascii.h"
 #include "platform/pc.h"
 #include "serial/com.h"
 #include "serial/timer.h"
@@ -16,7 +17,6 @@ constexpr ModemChars kDefaultChars = {'~', '!', '^', '|'};
 constexpr const char* kDefaultHangup = "~~~+++~~~ATH0!";
 constexpr unsigned kPauseTenths = 5;
 constexpr unsigned kHangupWaitTenths = 10;
-constexpr int kEtx = 0x03, kEsc = 0x1B, kCr = 0x0D;
 
 struct ModemState {
   ModemChars chars = kDefaultChars;

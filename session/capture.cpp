@@ -3,14 +3,13 @@
 
 #include "core/app.h"
 #include "core/notify.h"
+#include "platform/ascii.h"
 #include "platform/dos.h"
 #include "session/host.h"
 #include "session/interp.h"
 #include "session/line.h"
 
 namespace {
-
-constexpr int kEtx = 3;
 
 // 0 when the text went into the file and the limit still holds.
 int write_counted(FILE* f, const char* text, size_t n) {

@@ -5,13 +5,12 @@
 
 #include "core/notify.h"
 #include "core/words.h"
+#include "platform/ascii.h"
 #include "session/host.h"
 #include "session/interp.h"
 #include "session/line.h"
 
 namespace {
-
-constexpr int kCtrlZ = 26;
 
 // One "waitfor" line, taken apart.
 struct WaitFor {
@@ -112,7 +111,7 @@ void cmd_drain() {
     shown[0] = static_cast<char>(c);
     notify_session(shown);
   }
-  line_put(kCtrlZ);
+  line_put(kSub);
 }
 
 void cmd_realtime() {

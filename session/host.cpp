@@ -5,6 +5,7 @@
 
 #include "core/app.h"
 #include "core/notify.h"
+#include "platform/ascii.h"
 #include "platform/cleanup.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -19,7 +20,6 @@ void reader_reset() { reader = Reader{}; }
 
 namespace {
 
-constexpr int kEsc = 27;
 constexpr int kFlushMs = 50;             // the screen is brought up to date this often
 constexpr int kKeyPollBytes = 256;       // keys are looked at least this often in a burst
 

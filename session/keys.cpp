@@ -2,18 +2,13 @@
 // modem window.
 #include "core/app.h"
 #include "core/notify.h"
+#include "platform/ascii.h"
 #include "session/driver.h"
 #include "session/interp.h"
 #include "session/host.h"
 #include "session/line.h"
 #include "tasks/plan.h"
 #include "terminal/online.h"
-
-namespace {
-
-constexpr int kCtrlC = 3;
-
-}  // namespace
 
 void session_manual_switch() {
   session.realtime_login = 1;
@@ -30,7 +25,7 @@ int session_esc_handler(uint16_t key) {
     app.vt100_on = !app.vt100_on;
     return 0;
   }
-  if ((key & 0xFF) != 27) return 0;
+  if ((key & 0xFF) != kEsc) return 0;
   if (!session.manual_mode && !interp.logged_in) {
     line_put('\r');
     stop_automation();
@@ -52,15 +47,15 @@ int session_esc_handler(uint16_t key) {
 
 int modem_window_key(uint16_t key) {
   int ascii = key & 0xFF;
-  if (ascii == kCtrlC) {
+  if (ascii == kEtx) {
     if (session.realtime_seen) {
-      line_put(kCtrlC);
+      line_put(kEtx);
       return 0;
     }
     interp.redial_count = 5;
     return 1;
   }
-  if (ascii == 27) {
+  if (ascii == kEsc) {
     if (interp.logged_in && session.manual_mode != 1) {
       session_manual_switch();
       return 0;

@@ -5,6 +5,7 @@
 
 #include "core/notify.h"
 #include "core/words.h"
+#include "platform/ascii.h"
 #include "session/driver.h"
 #include "session/host.h"
 #include "session/interp.h"
@@ -15,8 +16,6 @@
 #include "transfer/transfer.h"
 
 namespace {
-
-constexpr int kCtrlZ = 26;
 
 void dial() {
   snprintf(interp.dial_command, sizeof interp.dial_command, "%s", words_rest(1));
@@ -81,7 +80,7 @@ void binary_mail_fetch() {
       }
     }
   }
-  line_put(kCtrlZ);
+  line_put(kSub);
 }
 
 void service_greeting(int realtime) {

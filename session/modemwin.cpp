@@ -2,6 +2,7 @@
 // configured port, without dialing and without capture.
 #include "core/app.h"
 #include "core/notify.h"
+#include "platform/ascii.h"
 #include "platform/cleanup.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -14,8 +15,6 @@
 #include "terminal/online.h"
 
 namespace {
-
-constexpr int kXon = 17, kXoff = 19;
 
 void show_byte(int c) {
   if (c == '\r' || c == kXon || c == kXoff || c == 0) return;

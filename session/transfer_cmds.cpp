@@ -7,6 +7,7 @@
 
 #include "core/settings.h"
 #include "core/words.h"
+#include "platform/ascii.h"
 #include "session/host.h"
 #include "session/interp.h"
 #include "session/line.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr int kEtx = 3;
-constexpr int kCtrlZ = 26;
 constexpr int kProtocolZmodem = 4;
 
 // The current item is a mail whose file goes to the workspace first.
@@ -55,8 +54,8 @@ void cmd_xmodem() {
   for (int i = 0; i < 3; i++) line_put(kEtx);
   if (interp.item_group) {
     interp.skip_item = 1;
-    line_put(kCtrlZ);
-    line_put(kCtrlZ);
+    line_put(kSub);
+    line_put(kSub);
   }
 }
 
@@ -91,7 +90,7 @@ void cmd_mailit() {
   snprintf(name, sizeof name, "%s", word(1));
   int failed = text_upload(name);
   host_pause(1);
-  line_put(kCtrlZ);
+  line_put(kSub);
   if (failed) {
     mail_mark_sent(1);
   } else if (!interp.group3_active) {

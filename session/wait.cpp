@@ -3,6 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "platform/ascii.h"
 #include "platform/keyboard.h"
 #include "session/driver.h"
 #include "session/host.h"
@@ -14,7 +15,6 @@ namespace {
 
 constexpr int kPauseLimit = 20;   // ticks of silence that end a pass in mode 0
 constexpr int kWaitLimit = 40;    // in every other mode
-constexpr int kCtrlZ = 26;
 
 // A key typed between passes: 1 when ESC ended the wait.
 int wait_key() {
@@ -145,7 +145,7 @@ namespace {
 void send_reply(const char* reply) {
   if (strcmp(reply, "NULL") == 0) return;
   if (strcmp(reply, "^Z") == 0) {
-    line_put(kCtrlZ);
+    line_put(kSub);
     return;
   }
   send_cr_line(reply);

@@ -6,6 +6,7 @@
 
 #include "core/notify.h"
 #include "core/words.h"
+#include "platform/ascii.h"
 #include "session/driver.h"
 #include "session/host.h"
 #include "session/interp.h"
@@ -13,8 +14,6 @@
 #include "tasks/plan.h"
 
 namespace {
-
-constexpr int kCtrlZ = 26;
 
 const char* const kLoginRefusals[] = {"r authorization failure", "HI DISCONNECTED", "HI REJECTING",
                                       "HI BUSY", "ease log in:"};
@@ -87,7 +86,7 @@ int forum_watch(const char* line, int mode) {
   if (text_contains(line, "nonmember")) {
     capture_close();
     interp.sig_skip = 1;
-    line_put(kCtrlZ);
+    line_put(kSub);
     return 4;
   }
   return 0;

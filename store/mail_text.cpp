@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/notify.h"
+#include "platform/ascii.h"
 #include "platform/cleanup.h"
 #include "platform/dos.h"
 #include "store/mailbox.h"
@@ -170,7 +171,7 @@ int file_copy_text(const char* source, const char* target) {
   int c;
   while ((c = fgetc(in)) != EOF) {
     c &= 0x7F;
-    if (c == 0 || c == 26) continue;
+    if (c == kNul || c == kSub) continue;
     if (c == '\n' && prev != '\r') fputc('\r', out);
     fputc(c, out);
     prev = c;

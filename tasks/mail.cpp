@@ -10,6 +10,7 @@
 #include "core/notify.h"
 #include "core/settings.h"
 #include "core/words.h"
+#include "platform/ascii.h"
 #include "platform/dos.h"
 #include "session/line.h"
 #include "session/host.h"
@@ -327,7 +328,7 @@ void mail_fetch() {
       if (!interp.automation_active) return;
       if (binary_mail_watch(buf)) break;
       if (r == 1 && !reader.binary_mail_found) {
-        line_put(26);
+        line_put(kSub);
         host_pause(2);
         send_cr_line("/LEN 0");
         capture_close();
@@ -359,7 +360,7 @@ void mail_fetch() {
   capture_close();
   send_cr_line("MOV/ALL MAIL");
   read_to_prompt(60, true);
-  line_put(26);
+  line_put(kSub);
   host_pause(2);
   send_cr_line("/LEN 0");
   host_read_reply(buf, 60);

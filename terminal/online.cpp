@@ -10,6 +10,7 @@
 #include "kit/fatal.h"
 #include "kit/form.h"
 #include "kit/window.h"
+#include "platform/ascii.h"
 #include "platform/dos.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -72,7 +73,7 @@ uint16_t popup_key() {
   for (;;) {
     uint16_t key = keyboard_read();
     if (key) return key;
-    if (keyboard_exhausted()) return 27;
+    if (keyboard_exhausted()) return kEsc;
     presenter_flush();
     clock_idle(50);
   }
@@ -84,7 +85,7 @@ int popup_choice(uint16_t key) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
   if (c >= 'a' && c <= 'z') return c - 'a' + 10;
-  return c == 27 ? 0 : -1;
+  return c == kEsc ? 0 : -1;
 }
 
 const char* const kOptionLines[] = {"1  Upload File", "2  Download File", "3  Shell to DOS",
@@ -231,7 +232,7 @@ int online_options() {
   if (choice == 4) {
     if (session.manual_mode < 3 && interp.logged_in) {
       session.manual_mode = 3;
-      line_put(26);
+      line_put(kSub);
       service_logoff();
     }
     stop_automation();

@@ -5,13 +5,12 @@
 #include <cstring>
 
 #include "core/notify.h"
+#include "platform/ascii.h"
 #include "platform/cleanup.h"
 #include "platform/keyboard.h"
 #include "transfer/transfer.h"
 
 namespace {
-
-constexpr int kEsc = 27;
 
 bool counter_event(int event) { return event == 3 || event == 4 || event == 8; }
 

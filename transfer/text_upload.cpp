@@ -7,6 +7,7 @@
 
 #include "core/app.h"
 #include "core/notify.h"
+#include "platform/ascii.h"
 #include "platform/dos.h"
 #include "serial/com.h"
 #include "serial/timer.h"
@@ -94,7 +95,7 @@ int text_upload(const char* name) {
     pass_host_output(hooks);
     int c = fgetc(f);
     if (c == 0 || c == '\n') continue;
-    if (c == 0x1A || c == EOF) {
+    if (c == kSub || c == EOF) {
       if (u.n > 0) send_line(u, u.n);
       break;
     }

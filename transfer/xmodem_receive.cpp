@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/dos.h"
 #include "serial/com.h"
 #include "transfer/crc.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr int kSoh = 0x01, kStx = 0x02, kEot = 0x04, kAck = 0x06, kNak = 0x15, kCan = 0x18,
-              kSyn = 0x16;
 constexpr unsigned kBlockWait = 100;   // tenths
 constexpr unsigned kCharWait = 5;      // tenths
 constexpr unsigned kEotQuiet = 1;      // tenths of silence that make an EOT genuine

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/dos.h"
 #include "serial/com.h"
 #include "transfer/crc.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr uint8_t kSoh = 0x01, kStx = 0x02, kEot = 0x04, kAck = 0x06, kNak = 0x15,
-                  kCan = 0x18;
 constexpr unsigned kStartWait = 600;   // tenths: waiting for the receiver's start
 constexpr unsigned kReplyWait = 200;   // tenths: after each block
 constexpr int kNakLimit = 11;

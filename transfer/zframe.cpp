@@ -3,11 +3,10 @@
 
 #include <array>
 
+#include "platform/ascii.h"
 #include "transfer/crc.h"
 
 namespace {
-
-constexpr uint8_t kXon = 0x11, kXoff = 0x13;
 
 // Per byte: 0 sent as it is, 1 always escaped, 2 escaped after '@' (CR).
 constexpr std::array<uint8_t, 256> make_escapes(bool escape_ctl) {
