@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
 
   char buf[kPassBuffer];
   t0 = std::chrono::steady_clock::now();
-  while (pos < text.size()) capture_line(buf, host_read_line(40, buf, sizeof buf, nullptr, 0));
+  while (pos < text.size()) host_read_line(40, buf, sizeof buf, nullptr, 0);
   session_capture_close();
   capture_close();
   double reader_s = seconds_since(t0);

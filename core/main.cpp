@@ -17,6 +17,8 @@
 #include "store/import.h"
 #include "store/mailbox.h"
 #include "store/sigs.h"
+#include "tasks/plan.h"
+#include "terminal/online.h"
 
 namespace {
 
@@ -77,6 +79,8 @@ void save_if_dirty() {
 int main(int argc, char** argv) {
   int info = cmdline_info(argc, argv);
   if (info >= 0) return info;
+  tasks_install();
+  online_install();
   program_init();
 
   app.colour_set = int16_t(cmdline_colour(argc, argv) == 1 ? 1 : 0);

@@ -2,6 +2,7 @@
 #include "core/words.h"
 
 #include <cstring>
+#include <string.h>
 
 Words words;
 
@@ -61,3 +62,8 @@ void words_trim() {
 }
 
 const char* word(int n) { return n >= 0 && n < words.count ? words.start[n] : ""; }
+
+void words_wipe() {
+  explicit_bzero(words.line, sizeof words.line);
+  words.length = words.count = 0;
+}

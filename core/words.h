@@ -29,3 +29,5 @@ void words_trim();                    // trailing white space becomes NULs
 
 // The n-th word (0-based), or "" past the last one.
 const char* word(int n);
+
+void words_wipe();    // the buffer and its word tables emptied (a secret went through them)

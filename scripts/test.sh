@@ -15,6 +15,7 @@ jobs=$(steps_jobs)
 mkdir -p "$build"
 : >"$log"
 steps_packages
+step "$log" "checking that the layers only point down" scripts/check_layers.sh
 step "$log" "configuring $build/ (sanitizers)" cmake -S . -B "$build" -DORVIK_SANITIZE=ON
 step "$log" "building everything in $build/" cmake --build "$build" -j"$jobs"
 echo "running the tests in $build/:"

@@ -14,12 +14,12 @@
 #include "platform/dos.h"
 #include "serial/com.h"
 #include "serial/modem.h"
+#include "session/hooks.h"
 #include "session/host.h"
 #include "session/interp.h"
 #include "session/line.h"
+#include "session/plan_state.h"
 #include "store/import.h"
-#include "tasks/plan.h"
-#include "terminal/online.h"
 #include "transfer/transfer.h"
 
 namespace {
@@ -67,8 +67,8 @@ namespace {
 
 void session_automated() {
   interp.carrier_watch = 1;
-  while (interp.automation_active > 0) {
-    session_plan();
+  while (interp.automation_active > 0 && session_hooks.plan_run) {
+    session_hooks.plan_run();
     if (interp.stop_requested == 1) break;
   }
   if (session.realtime_login == 2 || app.stay_online) {
@@ -97,9 +97,10 @@ void line_flush_both() {
 }
 
 void session_prepare() {
-  online_window_open();
+  if (session_hooks.screen_open) session_hooks.screen_open();
   session_parameters();
-  plan_prepare();
+  plan_reset();
+  if (session_hooks.plan_prepare) session_hooks.plan_prepare();
   if (app.session_kind == 1 || app.session_kind == 2) {
     session.manual_mode = 1;
     session.realtime_seen = 1;
@@ -167,5 +168,5 @@ void session_run() {
     line_close();
   }
   app.stay_online = 0;
-  online_window_close();
+  if (session_hooks.screen_close) session_hooks.screen_close();
 }

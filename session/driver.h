@@ -46,6 +46,9 @@ int line_open();                // 0 ready
 void modem_dial();
 void modem_hangup_sequence();
 int session_esc_handler(uint16_t key);   // 1 the key ends the current wait
+// A key typed while the session waits (0: none): ESC and Alt-V go to the
+// ESC handler, other characters to the host.  1 when it ended the wait.
+int session_key(uint16_t key);
 void network_logon();
 void service_login();
 void service_logoff();

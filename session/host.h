@@ -5,10 +5,12 @@
 // one call is a "pass" that shows the text on the session screen, collects
 // one line (or the part of it that came before silence, a prompt or the
 // 200-character cut) and reacts to a few phrases on the way: the end marker
-// "-*-" of a pending capture, "Press RETURN" before login, prompts.  The
-// caller hands each pass to capture_line, which writes it to SESSION.TMP and
-// to the secondary capture file when one is open.  The watchers look at
-// lines for the phrases single commands care about.
+// "-*-" of a pending capture, "Press RETURN" before login, prompts.  Every
+// pass goes to capture_line before host_read_line returns, which writes it
+// to SESSION.TMP and to the secondary capture file when one is open.  The
+// byte rules themselves are the pump's (session/pump.h); host_read_line is
+// the wait around it, which owns the keys, the screen and the time.  The
+// watchers look at lines for the phrases single commands care about.
 //
 // Results of host_read_line:
 //   kReadLine (10)      the line ended with LF

@@ -99,8 +99,15 @@ int prefix_allows(char prefix) {
 
 }  // namespace
 
+namespace {
+
+char rest[kLineBufferSize];
+
+}  // namespace
+
+void words_rest_wipe() { explicit_bzero(rest, sizeof rest); }
+
 const char* words_rest(int n) {
-  static char rest[kLineBufferSize];
   rest[0] = '\0';
   if (n >= words.count) return rest;
   const char* from = words.start[n];

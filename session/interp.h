@@ -90,3 +90,4 @@ void cmd_forum();
 
 // The words from the n-th to the end of the line, blanks kept.
 const char* words_rest(int n);
+void words_rest_wipe();   // its buffer emptied (after the password went through it)

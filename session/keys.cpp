@@ -4,11 +4,11 @@
 #include "core/notify.h"
 #include "platform/ascii.h"
 #include "session/driver.h"
+#include "session/hooks.h"
 #include "session/interp.h"
 #include "session/host.h"
 #include "session/line.h"
-#include "tasks/plan.h"
-#include "terminal/online.h"
+#include "session/plan_state.h"
 
 void session_manual_switch() {
   session.realtime_login = 1;
@@ -19,6 +19,13 @@ void session_manual_switch() {
   notify_session("\nPlease continue session manually or press ESC to logoff.\n\n");
   plan_counts_clear();
 }
+
+namespace {
+
+// The online options, when a screen lent them: 1 the session has ended.
+int online_options_run() { return session_hooks.options ? session_hooks.options() : 0; }
+
+}  // namespace
 
 int session_esc_handler(uint16_t key) {
   if (key == kKeyAltV) {
@@ -37,11 +44,19 @@ int session_esc_handler(uint16_t key) {
     stop_automation();
     return 1;
   }
-  if (online_options()) {
+  if (online_options_run()) {
     stop_automation();
     session.realtime_login = 0;
     return 1;
   }
+  return 0;
+}
+
+int session_key(uint16_t key) {
+  if (!key) return 0;
+  int ascii = key & 0xFF;
+  if (ascii == kEsc || key == kKeyAltV) return session_esc_handler(key);
+  if (ascii) line_put(ascii);
   return 0;
 }
 
@@ -60,7 +75,7 @@ int modem_window_key(uint16_t key) {
       session_manual_switch();
       return 0;
     }
-    if (session.manual_mode == 1 && !online_options()) return 0;
+    if (session.manual_mode == 1 && !online_options_run()) return 0;
     interp.automation_active = 0;
     return 1;
   }

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "core/app.h"
+#include "core/words.h"
 #include "session/driver.h"
 #include "session/host.h"
 #include "session/interp.h"
@@ -11,7 +12,10 @@ void service_login() {
   // On the 20/20 route the network's host name has logged the account in
   // already; everywhere else the service asks for the user name and the
   // password.  The password goes out once; its echo is masked on screen and
-  // in the capture, and the formatted line is wiped as soon as it has run.
+  // in the capture (the mask keeps its own copy until the echo has passed),
+  // and every other copy is wiped as soon as the line has run: the
+  // formatted line, the tokenizer and its rest-of-line buffer, the
+  // session's own.  answer() wipes its copy itself.
   if (session.route != kRoute2020) {
     char line[96];
     snprintf(line, sizeof line, "answers rname: %s", session.session_user);
@@ -20,6 +24,9 @@ void service_login() {
     snprintf(line, sizeof line, "answers word: %s", session.session_password);
     int stopped = run_line(line);
     explicit_bzero(line, sizeof line);
+    words_wipe();
+    words_rest_wipe();
+    explicit_bzero(session.session_password, sizeof session.session_password);
     if (stopped) {
       host_secret_clear();
       return;

@@ -7,12 +7,12 @@
 #include "core/words.h"
 #include "platform/ascii.h"
 #include "session/driver.h"
+#include "session/hooks.h"
 #include "session/host.h"
 #include "session/interp.h"
 #include "session/line.h"
-#include "tasks/mail.h"
-#include "tasks/plan.h"
-#include "tasks/protocol.h"
+#include "session/plan_state.h"
+#include "session/protocol.h"
 #include "transfer/transfer.h"
 
 namespace {
@@ -98,7 +98,7 @@ void service_greeting(int realtime) {
   }
   interp.press_return_done = 1;
   if (plan_has_work()) host_prompts_set();
-  if (plan.retrieve_mail) mail_fetch();
+  if (plan.retrieve_mail && session_hooks.mail_fetch) session_hooks.mail_fetch();
   if (reader.binary_mail_found) binary_mail_fetch();
 }
 

@@ -9,10 +9,10 @@
 #include "platform/presenter.h"
 #include "serial/modem.h"
 #include "session/driver.h"
+#include "session/hooks.h"
 #include "session/host.h"
 #include "session/interp.h"
 #include "session/line.h"
-#include "terminal/online.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ void modem_window() {
   session_state_reset();
   session.manual_mode = 3;
   session_parameters();
-  online_window_open();
+  if (session_hooks.screen_open) session_hooks.screen_open();
   if (interp.automation_active) {
     session_capture_open();
     if (line_open() != 0) {
@@ -70,5 +70,5 @@ void modem_window() {
     notify_beep(1);
   }
   session_end();
-  online_window_close();
+  if (session_hooks.screen_close) session_hooks.screen_close();
 }

@@ -16,16 +16,6 @@ namespace {
 constexpr int kPauseLimit = 20;   // ticks of silence that end a pass in mode 0
 constexpr int kWaitLimit = 40;    // in every other mode
 
-// A key typed between passes: 1 when ESC ended the wait.
-int wait_key() {
-  uint16_t key = keyboard_read();
-  if (!key) return 0;
-  int ascii = key & 0xFF;
-  if (ascii == 27 || key == kKeyAltV) return session_esc_handler(key);
-  if (ascii) line_put(ascii);
-  return 0;
-}
-
 // Mode 2-4 bookkeeping of one pass.  Returns 0 line complete, 2 prompt,
 // -1 go on.
 int take_reply(char* buffer, const char* pass, int result, int mode) {
@@ -61,7 +51,7 @@ int host_wait(int count, char* text_or_buffer, int mode) {
   if (!interp.automation_active) return 1;
   char pass[kPassBuffer];
   if (count == 0) {
-    capture_line(pass, host_read_line(kPauseLimit, pass, sizeof pass, nullptr, 0));
+    host_read_line(kPauseLimit, pass, sizeof pass, nullptr, 0);
     return 1;
   }
   if (mode >= kWaitReply) text_or_buffer[0] = '\0';
@@ -75,10 +65,9 @@ int host_wait(int count, char* text_or_buffer, int mode) {
       stop_automation();
       return 1;
     }
-    if (wait_key() || !interp.automation_active) return 1;
+    if (session_key(keyboard_read()) || !interp.automation_active) return 1;
     int limit = mode == kWaitPause ? kPauseLimit : kWaitLimit;
     int result = host_read_line(limit, pass, sizeof pass, text_or_buffer, mode == kWaitText);
-    capture_line(pass, result);
     if (!interp.automation_active) return 1;
     if (mode == kWaitText) {
       if (result == kReadFound || strstr(pass, text_or_buffer)) return 0;
@@ -167,11 +156,9 @@ int answer_once(const char* prompt, const char* reply) {
   return 0;
 }
 
-}  // namespace
-
-int answer(const char* prompt, const char* reply) {
-  char text[kReplyBuffer];
-  snprintf(text, sizeof text, "%s", reply);
+// The failure rules when the prompt did not come; `text` is the caller's
+// copy of the reply, which may grow.
+int answer_with(const char* prompt, char* text) {
   if (answer_once(prompt, text) == 0) return 0;
   // A lost line fails nothing: the item stays queued for the next session.
   if (!line_carrier()) {
@@ -199,4 +186,14 @@ int answer(const char* prompt, const char* reply) {
     stop_automation();
   }
   return 1;
+}
+
+}  // namespace
+
+int answer(const char* prompt, const char* reply) {
+  char text[kReplyBuffer];
+  snprintf(text, sizeof text, "%s", reply);
+  int result = answer_with(prompt, text);
+  explicit_bzero(text, sizeof text);   // a reply may be the password
+  return result;
 }

@@ -11,7 +11,7 @@
 #include "session/host.h"
 #include "session/interp.h"
 #include "session/line.h"
-#include "tasks/plan.h"
+#include "session/plan_state.h"
 
 namespace {
 

@@ -7,16 +7,13 @@
 #include "core/app.h"
 #include "core/notify.h"
 #include "session/driver.h"
+#include "session/hooks.h"
 #include "session/host.h"
 #include "session/interp.h"
 #include "session/line.h"
 #include "store/import.h"
 #include "store/mailbox.h"
 #include "tasks/mail.h"
-
-Plan plan;
-
-void plan_reset() { plan = Plan{}; }
 
 namespace {
 
@@ -98,16 +95,6 @@ int sig_has_work(int i) {
   return (sig & (kSigCatalog | kSigTopicList)) ? 1 : 0;
 }
 
-int plan_has_work() {
-  return plan.visits_left > 0 || plan.pending_mail > 0 || plan.pending_kind1 > 0 ||
-         plan.pending_internet > 0 || plan.retrieve_mail || plan.clear_mailbox;
-}
-
-void plan_counts_clear() {
-  plan.pending_mail = plan.visits_left = plan.pending_internet = 0;
-  plan.pending_uploads = plan.pending_downloads = 0;
-}
-
 void session_plan() {
   if (!interp.automation_active) return;
   interp.automation_active = 3;
@@ -150,4 +137,12 @@ void session_plan() {
   } else {
     service_logoff();
   }
+}
+
+void tasks_install() {
+  SessionHooks hooks{};
+  hooks.plan_prepare = plan_prepare;
+  hooks.plan_run = session_plan;
+  hooks.mail_fetch = mail_fetch;
+  session_hooks_install(&hooks);
 }

@@ -18,6 +18,7 @@
 #include "platform/video.h"
 #include "screen/screen.h"
 #include "session/driver.h"
+#include "session/hooks.h"
 #include "session/host.h"
 #include "session/interp.h"
 #include "session/line.h"
@@ -240,4 +241,12 @@ int online_options() {
   }
   notify_beep(1);
   return 0;
+}
+
+void online_install() {
+  SessionHooks hooks{};
+  hooks.screen_open = online_window_open;
+  hooks.screen_close = online_window_close;
+  hooks.options = online_options;
+  session_hooks_install(&hooks);
 }

@@ -16,6 +16,10 @@ void online_window_write(const char* text);   // nothing while the window is clo
 // session has ended (logoff chosen, or no carrier), 0 to go on.
 int online_options();
 
+// Lends the online window and its options to the session engine as its
+// screen (session/hooks.h).
+void online_install();
+
 extern char typed_name[255];   // the name last typed at the file-name prompt
 void filename_prompt();        // the name in typed_name, "" when none
 void capture_on();             // the session capture switched on, and said so

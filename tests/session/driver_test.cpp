@@ -3,19 +3,20 @@
 // session log line, ESC.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/app.h"
 #include "core/notify.h"
 #include "core/settings.h"
+#include "core/words.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "session/driver.h"
 #include "session/host.h"
 #include "session/interp.h"
 #include "session/line.h"
-#include "tasks/plan.h"
 #include "platform/video.h"
 #include "terminal/online.h"
 #include "tests/session/script_host.h"
@@ -130,6 +131,14 @@ TEST_F(SessionDriver, LoginTypesPasswordButNeverShowsIt) {
   EXPECT_EQ(text.find("Pa55word"), std::string::npos) << text;
   EXPECT_NE(text.find("Hello John Smith"), std::string::npos);
   EXPECT_EQ(session_text().find("Pa55word"), std::string::npos);
+  // Once the login line has gone out, nothing of the password is left in
+  // the buffers it went through (a tail of it is enough to give it away).
+  auto holds = [](const void* buf, size_t n) { return memmem(buf, n, "55word", 6) != nullptr; };
+  EXPECT_FALSE(holds(words.line, sizeof words.line));
+  EXPECT_FALSE(holds(words_rest(kMaxWords), kLineBufferSize));
+  EXPECT_FALSE(holds(reader.pending, sizeof reader.pending));
+  EXPECT_FALSE(holds(reader.secret, sizeof reader.secret));
+  EXPECT_FALSE(holds(session.session_password, sizeof session.session_password));
 }
 
 TEST_F(SessionDriver, RejectedPasswordStopsCleanly) {
@@ -204,6 +213,7 @@ TEST_F(SessionDriver, AltVTogglesVt100) {
 }
 
 TEST_F(SessionDriver, EscInManualModeOpensOptionsLogoffEnds) {
+  online_install();
   interp.logged_in = 1;
   session.manual_mode = 1;
   keyboard_feed("4");
@@ -215,6 +225,7 @@ TEST_F(SessionDriver, EscInManualModeOpensOptionsLogoffEnds) {
 }
 
 TEST_F(SessionDriver, EscInOptionsReturnsToTheSession) {
+  online_install();
   interp.logged_in = 1;
   session.manual_mode = 1;
   keyboard_feed("<Esc>");

@@ -14,6 +14,7 @@
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "session/driver.h"
+#include "session/hooks.h"
 #include "session/host.h"
 #include "session/interp.h"
 #include "session/line.h"
@@ -38,6 +39,8 @@ class SessionEndToEnd : public ScratchDir {
     app_reset();
     settings_load();
     host_line_install(nullptr);
+    session_hooks_reset();
+    tasks_install();
     snprintf(cfg->Username, sizeof cfg->Username, "JSMITH");
     password_put(kPassword);
     snprintf(cfg->RealName, sizeof cfg->RealName, "John Smith");

@@ -10,7 +10,7 @@
 #include "session/driver.h"
 #include "session/host.h"
 #include "session/interp.h"
-#include "tasks/plan.h"
+#include "session/plan_state.h"
 #include "tests/session/script_host.h"
 
 namespace {

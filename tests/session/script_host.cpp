@@ -7,10 +7,11 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "session/driver.h"
+#include "session/hooks.h"
 #include "session/host.h"
 #include "session/interp.h"
 #include "session/line.h"
-#include "tasks/plan.h"
+#include "session/plan_state.h"
 
 ScriptHost* host = nullptr;
 
@@ -53,6 +54,7 @@ void SessionFixture::SetUp() {
   interp_reset();
   reader_reset();
   session_reset();
+  session_hooks_reset();
   plan_reset();
   host = &script;
   host_line_install(&kScripted);

@@ -1,5 +1,5 @@
-// tasks/protocol.cpp -- the protocol words of the service's commands.
-#include "tasks/protocol.h"
+// session/protocol.cpp -- the protocol words of the service's commands.
+#include "session/protocol.h"
 
 #include "transfer/transfer.h"
 

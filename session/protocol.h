@@ -1,4 +1,4 @@
-// tasks/protocol.h -- the words that tell the service which transfer
+// session/protocol.h -- the words that tell the service which transfer
 // protocol to use, by the current protocol code (transfer_protocol).
 #pragma once
 
