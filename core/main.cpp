@@ -7,6 +7,7 @@
 #include "core/notify.h"
 #include "core/settings.h"
 #include "kit/kit.h"
+#include "platform/cleanup.h"
 #include "platform/clock.h"
 #include "platform/line.h"
 #include "session/driver.h"
@@ -21,6 +22,8 @@
 #include "terminal/online.h"
 
 namespace {
+
+constexpr int kExitNoLine = 4;   // "exit": the serial port could not be opened
 
 // Everything that happens before the command line is read.
 void program_init() {
@@ -68,6 +71,13 @@ void line_failure_show() {
   status_hold();
 }
 
+[[noreturn]] void line_failure_exit() {
+  char text[300];
+  const char* reason = line_error();
+  snprintf(text, sizeof text, "orvik: no session: %s\n", reason[0] ? reason : "the serial port could not be opened");
+  cleanup_fatal(kExitNoLine, text);
+}
+
 void save_if_dirty() {
   if (!settings_dirty) return;
   status_show("Saving defaults....");
@@ -109,6 +119,7 @@ int main(int argc, char** argv) {
   if (first_run_state != 0) first_run();
   if (app.exit_after_session) kit_push_key(kKeyF1);
 
+  bool no_line = false;   // the last session could not open the serial port
   do {
     free_memory_show();
     main_menu_run();
@@ -119,12 +130,15 @@ int main(int argc, char** argv) {
       session_run();
       status_line_recreate();
       main_window_redraw();
-      if (!session.port_open && !app.exit_after_session) line_failure_show();
+      no_line = !session.port_open;
+      if (no_line && !app.exit_after_session) line_failure_show();
       after_session();
     }
   } while (!app.exit_after_session);
 
   save_if_dirty();
   kit_close_all();
+  // An unattended run must be able to tell that no session took place.
+  if (no_line) line_failure_exit();
   return 0;
 }

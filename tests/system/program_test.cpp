@@ -1,10 +1,12 @@
 // The orvik program as a whole, headless, in a scratch directory.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "core/app.h"
 #include "core/settings.h"
 #include "tests/support/scratch.h"
 
@@ -13,14 +15,14 @@ namespace {
 class Program : public ScratchDir {
  protected:
   // Runs orvik with the keys given; returns its exit code.
-  int run(const std::string& args, const std::string& keys) {
+  int run(const std::string& args, const std::string& keys, const std::string& env = "") {
     write_file("keys.txt", keys);
     const char* bin = getenv("ORVIK_BIN");
     if (bin == nullptr) {
       ADD_FAILURE() << "ORVIK_BIN names the directory of the programs";
       return -1;
     }
-    std::string cmd = std::string("ORVIK_HEADLESS=1 ORVIK_KEYS=keys.txt ORVIK_DUMP=dump.txt ") +
+    std::string cmd = "ORVIK_HEADLESS=1 ORVIK_KEYS=keys.txt ORVIK_DUMP=dump.txt " + env + " " +
                       bin + "/orvik " + args + " > out.txt 2>&1 < /dev/null";
     int status = system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -89,6 +91,26 @@ TEST_F(Program, HelpAndVersion) {
     EXPECT_NE(out.find("usage: orvik"), std::string::npos) << out;
   }
   EXPECT_FALSE(file_exists("ORVIK.CFG"));  // none of them touches the settings
+}
+
+// An unattended "exit" run whose serial port cannot be had ends with the
+// reason on standard error and code 4, so a script can tell that no
+// session took place.
+TEST_F(Program, ExitRunWithoutTheLineSaysWhyAndFails) {
+  app_reset();
+  settings_load();
+  snprintf(cfg->Username, sizeof cfg->Username, "JSMITH");
+  cfg->CommPort = 1;
+  settings_save();
+  const std::string device = "/dev/orvik-test-no-such-line";
+  EXPECT_EQ(run("exit", "", "ORVIK_COM1=" + device), 4);
+  EXPECT_EQ(read_file("out.txt"), "orvik: no session: COM1: Cannot open " + device +
+                                      ": No such file or directory\n");
+  // The line is locked by a live process (this one).
+  write_file("LCK..orvik-test-no-such-line", std::to_string(getpid()) + "\n");
+  EXPECT_EQ(run("exit", "", "ORVIK_COM1=" + device + " ORVIK_LOCKDIR=" + dir_), 4);
+  EXPECT_NE(read_file("out.txt").find("is in use by process " + std::to_string(getpid())), std::string::npos)
+      << read_file("out.txt");
 }
 
 }  // namespace
