@@ -43,3 +43,37 @@ function(orvik_programs target)
     endforeach()
   endwhile()
 endfunction()
+
+# orvik_fuzz(NAME SOURCES... LIBS ... CORPUS DIR): a fuzz target over the
+# entry LLVMFuzzerTestOneInput.  Every build makes NAME_replay, which runs
+# the entry once over each file of the corpus (a CTest entry, so CI replays
+# every corpus); a build with ORVIK_FUZZ=ON (clang) also makes NAME, the
+# fuzzer itself (scripts/fuzz.sh runs it).
+function(orvik_fuzz name)
+  cmake_parse_arguments(A "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name}_replay ${A_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/fuzz_replay.cpp)
+  target_link_libraries(${name}_replay PRIVATE ${A_LIBS})
+  set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${name}_corpus COMMAND ${name}_replay ${A_CORPUS})
+  set_tests_properties(${name}_corpus PROPERTIES TIMEOUT 300)
+  if(ORVIK_FUZZ)
+    add_executable(${name} ${A_SOURCES})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${A_LIBS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    set_property(GLOBAL APPEND PROPERTY ORVIK_FUZZ_TARGETS "${name} ${A_CORPUS}")
+    if(NOT TARGET fuzz_targets)
+      add_custom_target(fuzz_targets)
+    endif()
+    add_dependencies(fuzz_targets ${name})
+  endif()
+endfunction()
+
+# The list scripts/fuzz.sh reads: one "NAME CORPUS" line per fuzz target.
+function(orvik_fuzz_list)
+  if(ORVIK_FUZZ)
+    get_property(targets GLOBAL PROPERTY ORVIK_FUZZ_TARGETS)
+    list(JOIN targets "\n" text)
+    file(WRITE ${CMAKE_BINARY_DIR}/fuzz/targets.txt "${text}\n")
+  endif()
+endfunction()

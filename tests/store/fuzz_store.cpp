@@ -3,9 +3,7 @@
 // import; odd, the rest is an EMAIL.DAT to open and step through.  Either
 // way the mailbox must come out consistent.
 //
-//   fuzz_store CORPUS tests/store/fixtures/fuzz -max_total_time=60
-#include <unistd.h>
-
+// Seeds in tests/store/fuzz/store; scripts/fuzz.sh runs it.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +16,7 @@
 #include "store/import.h"
 #include "store/mailbox.h"
 #include "store/sigs.h"
+#include "tests/support/fuzz_scratch.h"
 
 namespace {
 
@@ -53,13 +52,12 @@ void check_mailbox(bool imported) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz_scratch_enter();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = false;
-  if (!ready) {
-    char dir[] = "/tmp/orvik-fuzz-XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) abort();
-    ready = true;
-  }
   if (size == 0) return 0;
   for (const char* f : {kEmailDat, kEmailTxt, kImportMark, "input.txt"}) remove(f);
   memset(cfg, 0, sizeof *cfg);
