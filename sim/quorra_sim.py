@@ -209,7 +209,6 @@ class Line:
         self.cid = cid
         self.cfg = cfg
         self.buf = bytearray()
-        self.skip_lf = False
         self.at_bol = True
         self.slow = float(cfg["faults"].get("slow_output", 0) or 0)
         self.idle = float(cfg.get("session_idle", 300))
@@ -274,25 +273,21 @@ class Line:
             self.fill(left)
 
     def read_line(self, prompt="", echo=None, timeout=None):
-        """One typed line.  Returns (text, end): end is "cr" for CR, LF or
-        NUL, "^Z" or "^C" for those control characters, None on time-out
-        (only with a timeout).  ^R retypes the prompt and the line so far."""
+        """One typed line, ended by CR; NUL and LF are ignored, as on a
+        line-mode host.  Returns (text, end): end is "cr", "^Z" or "^C" for
+        those characters, None on time-out (only with a timeout).  ^R
+        retypes the prompt and the line so far."""
         echo = self.cfg.get("echo", True) if echo is None else echo
         chars = []
         while True:
             b = self.getbyte(timeout)
             if b is None:
                 return "".join(chars), None
-            if self.skip_lf:
-                self.skip_lf = False
-                if b in (10, 0):
-                    continue
-            if b in (13, 10, 0):
-                self.skip_lf = b == 13
+            if b == 13:
                 text = "".join(chars)
                 # A line typed without echo is a password: the log never holds it.
                 shown = text if echo else "*" * len(text)
-                self.log("<-", shown + {13: "<CR>", 10: "<LF>", 0: "<NUL>"}[b])
+                self.log("<-", shown + "<CR>")
                 self.echo("\r\n")
                 return text, "cr"
             if b in (26, 3):
@@ -324,7 +319,6 @@ class Line:
         if self.buf:
             self.log("discard", "%s: %r" % (why, bytes(self.buf)))
         self.buf.clear()
-        self.skip_lf = False
 
     def drain(self, quiet=0.5, limit=3.0):
         """Swallow what the peer still sends after a transfer (protocol tails)."""
@@ -639,7 +633,6 @@ class Session:
             b = self.line.getbyte()
             seen += chr(b)
         self.log("<-", seen + "<nocr>")
-        self.line.skip_lf = False
 
     # login ----------------------------------------------------------------
 

@@ -184,6 +184,8 @@ class Client:
         self.send(text + "\r")
 
     def raw(self, text):
+        """A raw send as orvik makes it: the text (its own CR included when it
+        has one) and a NUL, which the host ignores."""
         self.send(text + "\0")
 
     def wait_closed(self, timeout=10):

@@ -89,11 +89,11 @@ class Faults(unittest.TestCase):
     def test_log_holds_both_directions(self):
         sim, c = self.start()
         c.login()
-        c.raw("/BUSY")
+        c.raw("/BUSY\r")
         c.prompt("MAIN>")
         log = sim.log()
         self.assertIn("<- JSMITH<CR>", log)
-        self.assertIn("<- /BUSY<NUL>", log)
+        self.assertIn("<- /BUSY<CR>", log)
         self.assertIn("-> Username: ", log)
         self.assertIn("-> MAIN> ", log)
 

@@ -68,18 +68,19 @@ class Transfers(unittest.TestCase):
 
     def test_downloads(self):
         cases = [
-            # XMODEM pads the last block with ^Z
-            ("XD", ["rx", "-y", "-c", "GOT.BIN"], None),
-            ("YD", ["rx", "-y", "-c", "GOT.BIN"], None),
-            ("KD", ["rx", "-y", "GOT.BIN"], None),
-            ("ZD", ["rz", "-y"], DATA),
-            ("YBD", ["rb", "-y"], DATA),
+            # command, line end as orvik sends it, receiver, data (XMODEM pads
+            # the last block with ^Z)
+            ("XD", "\r", ["rx", "-y", "-c", "GOT.BIN"], None),
+            ("YD", "\r", ["rx", "-y", "-c", "GOT.BIN"], None),
+            ("KD", "\r\r", ["rx", "-y", "GOT.BIN"], None),
+            ("ZD", "\r\r", ["rz", "-y"], DATA),
+            ("YBD", "\r\r", ["rb", "-y"], DATA),
         ]
         c = self.c
-        for command, receiver, expected in cases:
+        for command, end, receiver, expected in cases:
             with self.subTest(command=command):
                 self.tearDown()
-                c.send("%s tmp1.bin\r" % command)
+                c.send("%s tmp1.bin%s" % (command, end))
                 c.expect(r"Ok, sending TMP1.BIN \(%d bytes\)[^\r\n]*\r\n" % len(DATA))
                 rc, err = c.lrzsz(receiver, self.local)
                 self.assertEqual(rc, 0, err)
