@@ -46,6 +46,8 @@ DEFAULTS = {
     "faults": {},
 }
 
+ZMODEM_RECEIVER_RETRY = 10.0   # seconds between a ZMODEM receiver's ZRINITs
+
 FAULT_TEXTS = {
     "authorization": "User authorization failure",
     "busy": "QUORRA HI BUSY - all ports are in use, call again later",
@@ -315,7 +317,21 @@ class Line:
             if echo:
                 self.echo(chr(b))
 
+    def await_input(self, limit):
+        """Wait up to `limit` seconds for a byte other than the CR, LF, NUL,
+        XON and XOFF that may trail a command line.  True when one came."""
+        deadline = time.monotonic() + limit
+        while all(b in (0, 10, 13, 17, 19) for b in self.buf):
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return False
+            self.fill(left)
+        return True
+
     def discard_input(self, why):
+        """Drops what this side has read but not used: a transfer program
+        cannot see it.  What still waits on the socket is the far program's
+        and is left to the transfer program."""
         if self.buf:
             self.log("discard", "%s: %r" % (why, bytes(self.buf)))
         self.buf.clear()
@@ -1240,6 +1256,14 @@ class Session:
             base, os.path.getsize(path), protocol.upper()))
         cmd = {"xmodem": ["sx", "-y"], "xmodem-1k": ["sx", "-y", "-k"],
                "zmodem": ["sz", "-y", "-e"], "ymodem": ["sb", "-y", "-k"]}[protocol] + [base]
+        if protocol == "zmodem":
+            # A receiver started after sz sends its opening ZRINIT and then
+            # answers sz's waiting ZRQINIT with a second one, which sz takes
+            # for a skipped file.  sz ignores what is waiting when it starts,
+            # so it starts once the receiver has spoken (that opening is
+            # dropped and sz's ZRQINIT gets one answer), or after a
+            # receiver's retry interval when it waits to be asked.
+            self.line.await_input(ZMODEM_RECEIVER_RETRY)
         ok = self.transfer(cmd, os.path.dirname(path))
         self.state.append_record("transfers.jsonl", {
             "user": self.user, "direction": "download", "protocol": protocol,

@@ -96,6 +96,20 @@ class Transfers(unittest.TestCase):
                 else:
                     self.assertEqual(got, expected)
 
+    def test_zmodem_download_waits_for_the_receiver(self):
+        c = self.c
+        c.send("ZD tmp1.bin\r\r")
+        c.expect(r"Ok, sending TMP1.BIN[^\r\n]*\r\n")
+        # the caller is slow to start its receiver: the host's sender waits
+        self.assertEqual(c.settle(0.3), "", "the sender started before the receiver")
+        rc, err = c.lrzsz(["rz", "-y"], self.local)
+        self.assertEqual(rc, 0, err)
+        c.expect(r"Transfer complete.\r\n")
+        c.prompt("WS>")
+        with open(os.path.join(self.local, "TMP1.BIN"), "rb") as f:
+            self.assertEqual(f.read(), DATA)
+        self.assertNotIn("skipped", self.sim.log())
+
     def test_cancelled_upload_stores_nothing(self):
         c = self.c
         c.line("zup TMP9.UPL")
