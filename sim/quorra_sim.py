@@ -46,6 +46,12 @@ DEFAULTS = {
     "faults": {},
 }
 
+ROUTES = ("direct", "sprintnet", "telenet", "tymnet", "2020", "20/20", "ptt")
+
+FAULT_NAMES = ("refuse", "drop_at", "busy", "login_failure", "reject_password",
+               "question_at", "long_line_at", "long_line_length", "burst_at",
+               "burst_length", "slow_output", "transfer_abort_after")
+
 ZMODEM_RECEIVER_RETRY = 10.0   # seconds between a ZMODEM receiver's ZRINITs
 
 FAULT_TEXTS = {
@@ -86,6 +92,8 @@ class State:
         self.lock = threading.RLock()
         os.makedirs(self.root, exist_ok=True)
         self.log_path = os.path.join(self.root, "log.txt")
+        with open(self.log_path, "a"):     # the directory must take the log
+            pass
 
     def path(self, *parts):
         return os.path.join(self.root, *parts)
@@ -1415,18 +1423,54 @@ class Server:
                 pass
 
 
+class Options(argparse.ArgumentParser):
+    """A bad command line is one line on standard error and exit code 2."""
+
+    def error(self, message):
+        self.exit(2, "%s: %s\n" % (self.prog, message))
+
+
 def parse_setting(text):
     key, sep, value = text.partition("=")
-    if not sep:
+    if not sep or not key:
         raise argparse.ArgumentTypeError("expected NAME=VALUE, got %r" % text)
     try:
         return key, json.loads(value)
     except ValueError:
+        if value[:1] in ("{", "[", '"'):
+            raise argparse.ArgumentTypeError("%s: %s is not valid JSON" % (key, value))
         return key, value
 
 
+def setting_error(key, value):
+    """Why an option of --set cannot take the value, or None."""
+    if key not in DEFAULTS or key == "faults":
+        return "unknown option %s" % key
+    default = DEFAULTS[key]
+    if isinstance(default, bool):
+        ok, kind = isinstance(value, bool), "true or false"
+    elif isinstance(default, (int, float)):
+        ok, kind = isinstance(value, (int, float)) and not isinstance(value, bool), "a number"
+    else:
+        ok, kind = isinstance(value, str), "a word"
+    if not ok:
+        return "%s must be %s, not %s" % (key, kind, json.dumps(value))
+    if key == "route" and value.lower() not in ROUTES:
+        return "unknown route %s" % value
+    return None
+
+
+def os_error(e, given=None):
+    """The reason of a failed system call, naming the file when it is not
+    the one the user gave."""
+    reason = e.strerror or str(e)
+    if e.filename and given is not None and os.path.abspath(e.filename) != os.path.abspath(given):
+        return "%s: %s" % (e.filename, reason)
+    return reason
+
+
 def main(argv=None):
-    ap = argparse.ArgumentParser(description="QUORRA test service on 127.0.0.1")
+    ap = Options(prog="quorra-sim", description="QUORRA test service on 127.0.0.1")
     ap.add_argument("--port", type=int, default=2323, help="TCP port, 0 picks a free one")
     ap.add_argument("--state", required=True, help="state directory")
     ap.add_argument("--idle", type=float, default=600.0,
@@ -1439,11 +1483,30 @@ def main(argv=None):
     ap.add_argument("--port-file", help="also write the port number to this file")
     args = ap.parse_args(argv)
 
-    overrides = {"options": dict(args.set), "faults": dict(args.fault)}
+    if not 0 <= args.port <= 65535:
+        ap.error("--port %d: not a port number (0-65535)" % args.port)
+    if args.idle < 0:
+        ap.error("--idle %g: must not be negative" % args.idle)
+    if args.route and args.route.lower() not in ROUTES:
+        ap.error("--route: unknown route %s" % args.route)
+    for key, value in args.set:
+        why = setting_error(key, value)
+        if why:
+            ap.error("--set: %s" % why)
     if args.route:
-        overrides["options"]["route"] = args.route
-    state = State(args.state)
-    server = Server(state, args.port, args.idle, overrides)
+        args.set.append(("route", args.route))
+    for key, _ in args.fault:
+        if key not in FAULT_NAMES:
+            ap.error("--fault: unknown fault switch %s" % key)
+    overrides = {"options": dict(args.set), "faults": dict(args.fault)}
+    try:
+        state = State(args.state)
+    except OSError as e:
+        ap.error("--state %s: %s" % (args.state, os_error(e, args.state)))
+    try:
+        server = Server(state, args.port, args.idle, overrides)
+    except OSError as e:
+        ap.error("cannot listen on 127.0.0.1:%d: %s" % (args.port, os_error(e)))
 
     def on_term(signum, frame):
         server.stop.set()
@@ -1451,8 +1514,11 @@ def main(argv=None):
     signal.signal(signal.SIGTERM, on_term)
     signal.signal(signal.SIGINT, on_term)
     if args.port_file:
-        with open(args.port_file, "w") as f:
-            f.write("%d\n" % server.port)
+        try:
+            with open(args.port_file, "w") as f:
+                f.write("%d\n" % server.port)
+        except OSError as e:
+            ap.error("--port-file %s: %s" % (args.port_file, os_error(e, args.port_file)))
     print("listening on 127.0.0.1:%d" % server.port, flush=True)
     state.log(0, "server", "listening on 127.0.0.1:%d, state %s" % (server.port, state.root))
     server.serve()
