@@ -46,6 +46,14 @@ DEFAULTS = {
     "faults": {},
 }
 
+ROUTES = ("direct", "sprintnet", "telenet", "tymnet", "2020", "20/20", "ptt")
+
+FAULT_NAMES = ("refuse", "drop_at", "busy", "login_failure", "reject_password",
+               "question_at", "long_line_at", "long_line_length", "burst_at",
+               "burst_length", "slow_output", "transfer_abort_after")
+
+ZMODEM_RECEIVER_RETRY = 10.0   # seconds between a ZMODEM receiver's ZRINITs
+
 FAULT_TEXTS = {
     "authorization": "User authorization failure",
     "busy": "QUORRA HI BUSY - all ports are in use, call again later",
@@ -84,6 +92,8 @@ class State:
         self.lock = threading.RLock()
         os.makedirs(self.root, exist_ok=True)
         self.log_path = os.path.join(self.root, "log.txt")
+        with open(self.log_path, "a"):     # the directory must take the log
+            pass
 
     def path(self, *parts):
         return os.path.join(self.root, *parts)
@@ -209,7 +219,6 @@ class Line:
         self.cid = cid
         self.cfg = cfg
         self.buf = bytearray()
-        self.skip_lf = False
         self.at_bol = True
         self.slow = float(cfg["faults"].get("slow_output", 0) or 0)
         self.idle = float(cfg.get("session_idle", 300))
@@ -274,25 +283,21 @@ class Line:
             self.fill(left)
 
     def read_line(self, prompt="", echo=None, timeout=None):
-        """One typed line.  Returns (text, end): end is "cr" for CR, LF or
-        NUL, "^Z" or "^C" for those control characters, None on time-out
-        (only with a timeout).  ^R retypes the prompt and the line so far."""
+        """One typed line, ended by CR; NUL and LF are ignored, as on a
+        line-mode host.  Returns (text, end): end is "cr", "^Z" or "^C" for
+        those characters, None on time-out (only with a timeout).  ^R
+        retypes the prompt and the line so far."""
         echo = self.cfg.get("echo", True) if echo is None else echo
         chars = []
         while True:
             b = self.getbyte(timeout)
             if b is None:
                 return "".join(chars), None
-            if self.skip_lf:
-                self.skip_lf = False
-                if b in (10, 0):
-                    continue
-            if b in (13, 10, 0):
-                self.skip_lf = b == 13
+            if b == 13:
                 text = "".join(chars)
                 # A line typed without echo is a password: the log never holds it.
                 shown = text if echo else "*" * len(text)
-                self.log("<-", shown + {13: "<CR>", 10: "<LF>", 0: "<NUL>"}[b])
+                self.log("<-", shown + "<CR>")
                 self.echo("\r\n")
                 return text, "cr"
             if b in (26, 3):
@@ -320,11 +325,24 @@ class Line:
             if echo:
                 self.echo(chr(b))
 
+    def await_input(self, limit):
+        """Wait up to `limit` seconds for a byte other than the CR, LF, NUL,
+        XON and XOFF that may trail a command line.  True when one came."""
+        deadline = time.monotonic() + limit
+        while all(b in (0, 10, 13, 17, 19) for b in self.buf):
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return False
+            self.fill(left)
+        return True
+
     def discard_input(self, why):
+        """Drops what this side has read but not used: a transfer program
+        cannot see it.  What still waits on the socket is the far program's
+        and is left to the transfer program."""
         if self.buf:
             self.log("discard", "%s: %r" % (why, bytes(self.buf)))
         self.buf.clear()
-        self.skip_lf = False
 
     def drain(self, quiet=0.5, limit=3.0):
         """Swallow what the peer still sends after a transfer (protocol tails)."""
@@ -639,7 +657,6 @@ class Session:
             b = self.line.getbyte()
             seen += chr(b)
         self.log("<-", seen + "<nocr>")
-        self.line.skip_lf = False
 
     # login ----------------------------------------------------------------
 
@@ -1247,6 +1264,14 @@ class Session:
             base, os.path.getsize(path), protocol.upper()))
         cmd = {"xmodem": ["sx", "-y"], "xmodem-1k": ["sx", "-y", "-k"],
                "zmodem": ["sz", "-y", "-e"], "ymodem": ["sb", "-y", "-k"]}[protocol] + [base]
+        if protocol == "zmodem":
+            # A receiver started after sz sends its opening ZRINIT and then
+            # answers sz's waiting ZRQINIT with a second one, which sz takes
+            # for a skipped file.  sz ignores what is waiting when it starts,
+            # so it starts once the receiver has spoken (that opening is
+            # dropped and sz's ZRQINIT gets one answer), or after a
+            # receiver's retry interval when it waits to be asked.
+            self.line.await_input(ZMODEM_RECEIVER_RETRY)
         ok = self.transfer(cmd, os.path.dirname(path))
         self.state.append_record("transfers.jsonl", {
             "user": self.user, "direction": "download", "protocol": protocol,
@@ -1398,18 +1423,54 @@ class Server:
                 pass
 
 
+class Options(argparse.ArgumentParser):
+    """A bad command line is one line on standard error and exit code 2."""
+
+    def error(self, message):
+        self.exit(2, "%s: %s\n" % (self.prog, message))
+
+
 def parse_setting(text):
     key, sep, value = text.partition("=")
-    if not sep:
+    if not sep or not key:
         raise argparse.ArgumentTypeError("expected NAME=VALUE, got %r" % text)
     try:
         return key, json.loads(value)
     except ValueError:
+        if value[:1] in ("{", "[", '"'):
+            raise argparse.ArgumentTypeError("%s: %s is not valid JSON" % (key, value))
         return key, value
 
 
+def setting_error(key, value):
+    """Why an option of --set cannot take the value, or None."""
+    if key not in DEFAULTS or key == "faults":
+        return "unknown option %s" % key
+    default = DEFAULTS[key]
+    if isinstance(default, bool):
+        ok, kind = isinstance(value, bool), "true or false"
+    elif isinstance(default, (int, float)):
+        ok, kind = isinstance(value, (int, float)) and not isinstance(value, bool), "a number"
+    else:
+        ok, kind = isinstance(value, str), "a word"
+    if not ok:
+        return "%s must be %s, not %s" % (key, kind, json.dumps(value))
+    if key == "route" and value.lower() not in ROUTES:
+        return "unknown route %s" % value
+    return None
+
+
+def os_error(e, given=None):
+    """The reason of a failed system call, naming the file when it is not
+    the one the user gave."""
+    reason = e.strerror or str(e)
+    if e.filename and given is not None and os.path.abspath(e.filename) != os.path.abspath(given):
+        return "%s: %s" % (e.filename, reason)
+    return reason
+
+
 def main(argv=None):
-    ap = argparse.ArgumentParser(description="QUORRA test service on 127.0.0.1")
+    ap = Options(prog="quorra-sim", description="QUORRA test service on 127.0.0.1")
     ap.add_argument("--port", type=int, default=2323, help="TCP port, 0 picks a free one")
     ap.add_argument("--state", required=True, help="state directory")
     ap.add_argument("--idle", type=float, default=600.0,
@@ -1422,11 +1483,30 @@ def main(argv=None):
     ap.add_argument("--port-file", help="also write the port number to this file")
     args = ap.parse_args(argv)
 
-    overrides = {"options": dict(args.set), "faults": dict(args.fault)}
+    if not 0 <= args.port <= 65535:
+        ap.error("--port %d: not a port number (0-65535)" % args.port)
+    if args.idle < 0:
+        ap.error("--idle %g: must not be negative" % args.idle)
+    if args.route and args.route.lower() not in ROUTES:
+        ap.error("--route: unknown route %s" % args.route)
+    for key, value in args.set:
+        why = setting_error(key, value)
+        if why:
+            ap.error("--set: %s" % why)
     if args.route:
-        overrides["options"]["route"] = args.route
-    state = State(args.state)
-    server = Server(state, args.port, args.idle, overrides)
+        args.set.append(("route", args.route))
+    for key, _ in args.fault:
+        if key not in FAULT_NAMES:
+            ap.error("--fault: unknown fault switch %s" % key)
+    overrides = {"options": dict(args.set), "faults": dict(args.fault)}
+    try:
+        state = State(args.state)
+    except OSError as e:
+        ap.error("--state %s: %s" % (args.state, os_error(e, args.state)))
+    try:
+        server = Server(state, args.port, args.idle, overrides)
+    except OSError as e:
+        ap.error("cannot listen on 127.0.0.1:%d: %s" % (args.port, os_error(e)))
 
     def on_term(signum, frame):
         server.stop.set()
@@ -1434,8 +1514,11 @@ def main(argv=None):
     signal.signal(signal.SIGTERM, on_term)
     signal.signal(signal.SIGINT, on_term)
     if args.port_file:
-        with open(args.port_file, "w") as f:
-            f.write("%d\n" % server.port)
+        try:
+            with open(args.port_file, "w") as f:
+                f.write("%d\n" % server.port)
+        except OSError as e:
+            ap.error("--port-file %s: %s" % (args.port_file, os_error(e, args.port_file)))
     print("listening on 127.0.0.1:%d" % server.port, flush=True)
     state.log(0, "server", "listening on 127.0.0.1:%d, state %s" % (server.port, state.root))
     server.serve()

@@ -319,7 +319,7 @@ void mail_fetch() {
   plan.mail_area_visited = 1;
 
   // Mail that carries files is moved to the workspace one item at a time.
-  send_raw("Search [*Binary*");
+  send_raw("Search [*Binary*\r");
   char buf[kReplyBuffer];
   for (;;) {
     int r;
@@ -352,7 +352,7 @@ void mail_fetch() {
         break;
       }
     }
-    send_raw("Search");
+    send_raw("Search\r");
   }
 
   send_cr_line("EXT/ALL TT");

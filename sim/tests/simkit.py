@@ -184,6 +184,8 @@ class Client:
         self.send(text + "\r")
 
     def raw(self, text):
+        """A raw send as orvik makes it: the text (its own CR included when it
+        has one) and a NUL, which the host ignores."""
         self.send(text + "\0")
 
     def wait_closed(self, timeout=10):
@@ -194,6 +196,12 @@ class Client:
 
     def lrzsz(self, cmd, cwd, timeout=60):
         """Run an lrzsz program with this connection as its stdin/stdout."""
+        if cmd[0] == "sz":
+            # sz takes a second ZRINIT for a skipped file, and the host's
+            # receiver, already running, sends its opening ZRINIT and then
+            # answers sz's ZRQINIT.  So sz starts once that opening has been
+            # read here: its ZRQINIT then gets the one answer.
+            self.expect(r"\*\*\x18B01[0-9a-f]{12}")
         fd = self.sock.fileno()
         proc = subprocess.Popen([lrzsz(cmd[0])] + cmd[1:], stdin=fd, stdout=fd,
                                 stderr=subprocess.PIPE, cwd=cwd)

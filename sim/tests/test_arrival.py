@@ -71,7 +71,7 @@ PTT_SCRIPT = (
     "rem host: CALL IN PROGRESS\r\n"
     "cw 1\r\n"
     "\r\n"
-    "PROF nocr\r\n")
+    "nocr PROF\r\n")
 
 
 def ptt(c):

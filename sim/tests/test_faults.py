@@ -1,8 +1,12 @@
 """Fault switches, the traffic log and the service's own lifecycle."""
 
 import os
+import shutil
 import signal
+import socket
 import subprocess
+import sys
+import tempfile
 import time
 import unittest
 
@@ -89,11 +93,11 @@ class Faults(unittest.TestCase):
     def test_log_holds_both_directions(self):
         sim, c = self.start()
         c.login()
-        c.raw("/BUSY")
+        c.raw("/BUSY\r")
         c.prompt("MAIN>")
         log = sim.log()
         self.assertIn("<- JSMITH<CR>", log)
-        self.assertIn("<- /BUSY<NUL>", log)
+        self.assertIn("<- /BUSY<CR>", log)
         self.assertIn("-> Username: ", log)
         self.assertIn("-> MAIN> ", log)
 
@@ -147,6 +151,47 @@ class Lifecycle(unittest.TestCase):
                 proc.kill()
             proc.wait()
             proc.stdout.close()
+
+
+class CommandLine(unittest.TestCase):
+    def test_bad_values_give_one_line_and_exit_code_2(self):
+        scratch = tempfile.mkdtemp(prefix="quorra-sim-args-")
+        self.addCleanup(shutil.rmtree, scratch)
+        taken = socket.socket()
+        self.addCleanup(taken.close)
+        taken.bind(("127.0.0.1", 0))
+        taken.listen(1)
+        afile = os.path.join(scratch, "afile")
+        open(afile, "w").close()
+        cases = [
+            # arguments after a good --port 0 --state, what the line names
+            (["--state", afile], "--state"),
+            (["--state", os.path.join(afile, "sub")], "Not a directory"),
+            (["--state", "/sys/quorra-sim"], "--state"),           # not writable
+            (["--state", "/proc/self"], "log.txt"),                # takes no log
+            (["--port", "abc"], "--port"),
+            (["--port", "70000"], "--port"),
+            (["--port", str(taken.getsockname()[1])], "Address already in use"),
+            (["--set", "echo={bad"], "not valid JSON"),
+            (["--set", "echo"], "NAME=VALUE"),
+            (["--set", "nosuch=1"], "unknown option nosuch"),
+            (["--set", "greet_quiet=soon"], "greet_quiet must be a number"),
+            (["--fault", "nosuch=1"], "unknown fault switch"),
+            (["--route", "moon"], "unknown route"),
+            (["--idle", "-1"], "--idle"),
+            (["--port-file", os.path.join(scratch, "no", "port")], "--port-file"),
+        ]
+        for args, named in cases:
+            with self.subTest(args=args):
+                proc = subprocess.run(
+                    [sys.executable, SIM, "--port", "0", "--idle", "1",
+                     "--state", os.path.join(scratch, "state")] + args,
+                    capture_output=True, timeout=20)
+                err = proc.stderr.decode()
+                self.assertEqual(proc.returncode, 2, err)
+                self.assertEqual(proc.stdout, b"")
+                self.assertRegex(err, r"^quorra-sim: [^\n]+\n$")
+                self.assertIn(named, err)
 
 
 if __name__ == "__main__":

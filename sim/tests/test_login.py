@@ -1,5 +1,6 @@
 """Login variants, login failures, host settings and command errors."""
 
+import re
 import unittest
 
 from simkit import Sim
@@ -110,6 +111,26 @@ class Login(unittest.TestCase):
         self.assertTrue(c.wait_closed(5))
         self.assertEqual(c.text, "")
 
+    def test_only_cr_ends_a_line(self):
+        sim, c = self.session()
+        c.login()
+        cases = [
+            # bytes sent, the lines the host took (NUL and LF are ignored)
+            (b"FROB\0NI\nCATE\r", ["FROBNICATE"]),
+            (b"ONE\r\nTWO\r", ["ONE", "TWO"]),
+            (b"ONE\nTWO\r", ["ONETWO"]),
+            (b"Search [*Binary*\0MAIL\r", ["Search [*Binary*MAIL"]),
+            (b"/\r\0", []),
+        ]
+        for data, lines in cases:
+            with self.subTest(data=data):
+                start = len(c.text)
+                c.send(data)
+                for text in lines:
+                    c.expect(r"Error parsing command '%s'\r\n" % re.escape(text))
+                c.prompt("MAIN>")
+                self.assertEqual(c.since(start).count("Error parsing"), len(lines))
+
     def test_host_settings_and_errors(self):
         sim, c = self.session()
         c.login()
@@ -117,7 +138,7 @@ class Login(unittest.TestCase):
             c.line(command)
             c.prompt("MAIN>")
         self.assertIn("width 78 len 10 busy True", sim.log())
-        c.raw("FROBNICATE")           # a line ended by NUL counts as typed
+        c.line("FROBNICATE")
         c.expect(r"Error parsing command 'FROBNICATE'\r\nMAIN> $")
         c.line("/PROMPT 0")
         c.prompt(">")

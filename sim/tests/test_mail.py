@@ -36,7 +36,7 @@ class Send(unittest.TestCase):
         c.line(subject)
         c.expect(r"quit:\r\n")
         for text in lines:
-            c.send(text + "\r\n")
+            c.line(text)
         c.send("\x1a")
         c.expect(r"Message sent to \d+ recipients?\.\r\n")
         c.prompt("MAIL>")
@@ -83,7 +83,7 @@ class Send(unittest.TestCase):
         c.expect(r"To: +$")
         c.line("ALICE")
         c.expect(r"Subj: $")
-        c.raw("/")
+        c.raw("/\r")                  # the "answers" failure's raw "/" and CR
         c.expect(r"Message not sent.\r\nMAIL> $")
         c.line("send /NOCC")            # ^C in the message text
         c.expect(r"To: +$")
@@ -140,7 +140,7 @@ class Fetch(unittest.TestCase):
         capture = len(c.text)
 
         # binary items: each found one is extracted to the workspace and moved
-        c.raw("Search [*Binary*")
+        c.raw("Search [*Binary*\r")
         found = 0
         while True:
             m = c.expect(r"(From:|No more m|No message)")
@@ -154,7 +154,7 @@ class Fetch(unittest.TestCase):
             c.line("MOV MAIL")
             c.expect(r"moved to folder MAIL")
             c.prompt("MAIL>")
-            c.raw("Search")
+            c.raw("Search\r")
         self.assertEqual(found, 2)
         c.prompt("MAIL>")
 
@@ -219,9 +219,9 @@ class Fetch(unittest.TestCase):
         c.login()
         c.line("MAI")
         c.prompt("MAIL>")
-        c.raw("Search [*Binary*")
+        c.raw("Search [*Binary*\r")
         c.expect(r"No messages containing \"\[\*Binary\*\" found.\r\nMAIL> $")
-        c.raw("Search")
+        c.raw("Search\r")
         c.expect(r"No more messages containing")
 
 

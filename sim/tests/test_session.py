@@ -64,12 +64,12 @@ class AutomatedSession(unittest.TestCase):
         # settings, then the mail fetch
         c.open_mail()
         capture = len(c.text)
-        c.raw("Search [*Binary*")
+        c.raw("Search [*Binary*\r")
         c.expect("From:")
         self.answers("MAIL>", "Ext/Noh tmp1.bin")
         self.answers("MAIL>", "MOV MAIL")
         c.prompt("MAIL>")
-        c.raw("Search")
+        c.raw("Search\r")
         c.expect("No more m")
         c.prompt("MAIL>")
         c.line("EXT/ALL TT")
@@ -112,7 +112,7 @@ class AutomatedSession(unittest.TestCase):
         self.answers("Subj", "Party")
         c.expect(r"quit:\r\n")
         for text in ("Saturday at eight.", "Bring snacks."):
-            c.send(text + "\r\n")
+            c.line(text)
         c.send("\x1a")
         self.answers("MAIL>", "Exit")
         c.prompt("MAIN>")

@@ -68,18 +68,19 @@ class Transfers(unittest.TestCase):
 
     def test_downloads(self):
         cases = [
-            # XMODEM pads the last block with ^Z
-            ("XD", ["rx", "-y", "-c", "GOT.BIN"], None),
-            ("YD", ["rx", "-y", "-c", "GOT.BIN"], None),
-            ("KD", ["rx", "-y", "GOT.BIN"], None),
-            ("ZD", ["rz", "-y"], DATA),
-            ("YBD", ["rb", "-y"], DATA),
+            # command, line end as orvik sends it, receiver, data (XMODEM pads
+            # the last block with ^Z)
+            ("XD", "\r", ["rx", "-y", "-c", "GOT.BIN"], None),
+            ("YD", "\r", ["rx", "-y", "-c", "GOT.BIN"], None),
+            ("KD", "\r\r", ["rx", "-y", "GOT.BIN"], None),
+            ("ZD", "\r\r", ["rz", "-y"], DATA),
+            ("YBD", "\r\r", ["rb", "-y"], DATA),
         ]
         c = self.c
-        for command, receiver, expected in cases:
+        for command, end, receiver, expected in cases:
             with self.subTest(command=command):
                 self.tearDown()
-                c.send("%s tmp1.bin\r" % command)
+                c.send("%s tmp1.bin%s" % (command, end))
                 c.expect(r"Ok, sending TMP1.BIN \(%d bytes\)[^\r\n]*\r\n" % len(DATA))
                 rc, err = c.lrzsz(receiver, self.local)
                 self.assertEqual(rc, 0, err)
@@ -94,6 +95,20 @@ class Transfers(unittest.TestCase):
                     self.assertEqual(len(got) % 128, 0)
                 else:
                     self.assertEqual(got, expected)
+
+    def test_zmodem_download_waits_for_the_receiver(self):
+        c = self.c
+        c.send("ZD tmp1.bin\r\r")
+        c.expect(r"Ok, sending TMP1.BIN[^\r\n]*\r\n")
+        # the caller is slow to start its receiver: the host's sender waits
+        self.assertEqual(c.settle(0.3), "", "the sender started before the receiver")
+        rc, err = c.lrzsz(["rz", "-y"], self.local)
+        self.assertEqual(rc, 0, err)
+        c.expect(r"Transfer complete.\r\n")
+        c.prompt("WS>")
+        with open(os.path.join(self.local, "TMP1.BIN"), "rb") as f:
+            self.assertEqual(f.read(), DATA)
+        self.assertNotIn("skipped", self.sim.log())
 
     def test_cancelled_upload_stores_nothing(self):
         c = self.c
