@@ -140,9 +140,6 @@ void session_plan() {
 }
 
 void tasks_install() {
-  SessionHooks hooks{};
-  hooks.plan_prepare = plan_prepare;
-  hooks.plan_run = session_plan;
-  hooks.mail_fetch = mail_fetch;
-  session_hooks_install(&hooks);
+  static const SessionHooks kHooks = {.plan_prepare = plan_prepare, .plan_run = session_plan, .mail_fetch = mail_fetch};
+  session_hooks_install(&kHooks);
 }

@@ -244,9 +244,7 @@ int online_options() {
 }
 
 void online_install() {
-  SessionHooks hooks{};
-  hooks.screen_open = online_window_open;
-  hooks.screen_close = online_window_close;
-  hooks.options = online_options;
-  session_hooks_install(&hooks);
+  static const SessionHooks kHooks = {
+      .screen_open = online_window_open, .screen_close = online_window_close, .options = online_options};
+  session_hooks_install(&kHooks);
 }

@@ -19,24 +19,10 @@
 #include "store/mailbox.h"
 #include "tests/support/fuzz_scratch.h"
 
-namespace {
-
-void check(bool ok) {
-  if (!ok) abort();
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_scratch_enter();
-  setenv("ORVIK_HEADLESS", "1", 1);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   remove("ORVIK.CFG");
   FILE* f = fopen("ORVIK.CFG", "wb");
-  check(f != nullptr);
+  fuzz_check(f != nullptr);
   fwrite(data, 1, size, f);
   fclose(f);
   app_reset();
@@ -45,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings_validate();
   char password[16];
   password_get(password);
-  check(strlen(password) < 13);
+  fuzz_check(strlen(password) < 13);
   session_reset();
   session_parameters();
   video_reset();
@@ -58,6 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   memcpy(&before, cfg, sizeof before);
   settings_save();
   settings_load();
-  check(memcmp(&before, cfg, sizeof before) == 0);
+  fuzz_check(memcmp(&before, cfg, sizeof before) == 0);
   return 0;
 }

@@ -15,25 +15,12 @@
 #include "store/sigs.h"
 #include "tests/support/fuzz_scratch.h"
 
-namespace {
-
-void check(bool ok) {
-  if (!ok) abort();
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_scratch_enter();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   remove(kSigsDat);
   remove(kSigsTmp);
   FILE* f = fopen(kSigsDat, "wb");
-  check(f != nullptr);
+  fuzz_check(f != nullptr);
   fwrite(data + 1, 1, size - 1, f);
   fclose(f);
   memset(cfg, 0, sizeof *cfg);
@@ -54,6 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     topic_remove("0 New");
   }
   long n = dos_file_size(kSigsDat);
-  check(n >= 0 && (n % kSigRecordSize == 0 || n == long(size - 1)));
+  fuzz_check(n >= 0 && (n % kSigRecordSize == 0 || n == long(size - 1)));
   return 0;
 }

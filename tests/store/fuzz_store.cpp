@@ -27,35 +27,26 @@ void put(const char* name, const uint8_t* data, size_t size) {
   fclose(f);
 }
 
-void check(bool ok) {
-  if (!ok) abort();
-}
-
 // Whole records, a counter no lower than any number, and (for what the
 // import wrote) texts inside EMAIL.TXT.
 void check_mailbox(bool imported) {
   long dat = dos_file_size(kEmailDat);
   long txt = dos_file_size(kEmailTxt);
-  check(dat >= kMailRecordSize && dat % kMailRecordSize == 0);
+  fuzz_check(dat >= kMailRecordSize && dat % kMailRecordSize == 0);
   FILE* f = fopen(kEmailDat, "rb");
-  check(f != nullptr);
+  fuzz_check(f != nullptr);
   mail_record head, r;
-  check(fread(&head, kMailRecordSize, 1, f) == 1);
+  fuzz_check(fread(&head, kMailRecordSize, 1, f) == 1);
   while (fread(&r, kMailRecordSize, 1, f) == 1) {
-    check(r.number <= head.done_number);
+    fuzz_check(r.number <= head.done_number);
     if (imported) {
-      check(r.text_offset >= 0 && r.text_length >= 0 && r.text_offset + r.text_length <= txt);
+      fuzz_check(r.text_offset >= 0 && r.text_length >= 0 && r.text_offset + r.text_length <= txt);
     }
   }
   fclose(f);
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_scratch_enter();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
