@@ -31,7 +31,7 @@ class Sim:
     """A running service on its own state directory and free port."""
 
     def __init__(self, config=None, users=USERS, mail=None, ws=None, files=None,
-                 args=(), idle=60):
+                 sigs=None, args=(), idle=60):
         self.dir = tempfile.mkdtemp(prefix="quorra-sim-")
         self.clients = []
         cfg = {"greet_quiet": 0.3, "session_idle": 30, "transfer_timeout": 40}
@@ -43,6 +43,8 @@ class Sim:
         for user, entries in (ws or {}).items():
             for name, data in entries.items():
                 self.write(os.path.join("ws", user, name), data)
+        for sid, sig in (sigs or {}).items():
+            self.write(os.path.join("sigs", sid + ".json"), json.dumps(sig))
         for name, data in (files or {}).items():
             self.write(name, data)
         self.proc = subprocess.Popen(
@@ -80,6 +82,25 @@ class Sim:
     def mailbox(self, user):
         with open(self.path("mail", user + ".json")) as f:
             return json.load(f)["messages"]
+
+    def sig(self, sid):
+        with open(self.path("sigs", sid + ".json")) as f:
+            return json.load(f)
+
+    def member(self, sid, user="JSMITH"):
+        """What the service recorded of a user in a SIG (None: not joined)."""
+        return self.sig(sid).get("users", {}).get(user)
+
+    def add_forum_message(self, sid, **message):
+        """A message posted by someone else between sessions: appended to the
+        SIG's file with the next number, which is returned."""
+        sig = self.sig(sid)
+        msgs = sig.setdefault("messages", [])
+        number = max([m.get("number", 0) for m in msgs] + [sig.get("next_number", 1) - 1]) + 1
+        msgs.append(dict(message, number=number))
+        sig["next_number"] = number + 1
+        self.write(os.path.join("sigs", sid + ".json"), json.dumps(sig))
+        return number
 
     def log(self):
         try:
@@ -235,6 +256,34 @@ class Client:
         self.line("MAI MAI")
         self.prompt("MAIL>")
 
+    def forum(self, go_line):
+        """A go line at MAIN> (or FORUM>) that enters a forum; returns the
+        message-count line's highest number (0 for an empty forum)."""
+        start = len(self.text)
+        self.line(go_line)
+        self.prompt("FORUM>")
+        m = re.search(r"m contains messages[^\r\n]* (\d+)\r\n", self.since(start), re.I)
+        return int(m.group(1)) if m else 0
+
+    def post(self, first, to, lines, subj=None, topic=None):
+        """Posts as orvik's forum task does: "add" (with subj and topic) or
+        "REPLY n" as `first`; returns the host's answer line."""
+        self.line(first)
+        self.expect("To: $")
+        self.line(to)
+        if subj is not None:
+            self.expect("Subj: $")
+            self.line(subj)
+            self.expect("Topic: $")
+            self.line(topic)
+        self.expect(r"message[^\r\n]*\r\n")
+        for text in lines:
+            self.line(text)
+        self.send("\x1a")
+        m = self.expect(r"(Message \d+ added[^\r\n]*)\r\n")
+        self.prompt("FORUM>")
+        return m.group(1)
+
     def logoff(self):
         self.line("Bye")
         self.expect(r"Session Time: \d\d:\d\d:\d\d\r\n")
@@ -293,3 +342,67 @@ def import_mail(text):
     if state == "body":
         close()
     return msgs
+
+
+def import_forum(text):
+    """The local import's reading of a forum capture (with the reader's
+    reading of each message): the start after the last "FORUM>" line before
+    the first separator, a message from a line opening with its number to
+    its separator.  Returns one dict per message."""
+    lines = [l.replace("\r", "") for l in text.split("\n")]
+
+    def number(word):
+        return word[:1].isdigit() and word.isdigit() and int(word) > 0
+
+    start, seen = None, False
+    for i, raw in enumerate(lines):
+        w = raw.split()
+        if w and w[0] == "FORUM>" and (len(w) < 2 or not w[1][:1].isdigit()):
+            start, seen = i + 1, True
+        elif seen and w and w[0] == "-*-":
+            break
+    if start is None:
+        return []
+    msgs, cur = [], None
+    for raw in lines[start:]:
+        w = raw.split()
+        if cur is None and w and number(w[0]):
+            cur = [raw]
+        elif w and w[0] == "-*-":
+            if cur is not None:
+                msgs.append(cur)
+            cur = None
+        elif cur is not None:
+            cur.append(raw)
+        elif len(w) > 1 and w[0] == "FORUM>" and number(w[1]):
+            cur = [" ".join(w[1:])]
+    out = []
+    for m in msgs:
+        head = m[0].split()
+        frm = m[2].split() if len(m) > 2 and "From:" in m[2] else []
+        out.append({"number": int(head[0]), "date": head[1] if len(head) > 1 else "",
+                    "topic": (head[2] if len(head[1]) > 7 else head[3]) if len(head) > 3
+                    else "",
+                    "subj": m[1] if len(m) > 1 else "",
+                    "from": frm[1] if len(frm) > 1 else "",
+                    "to": frm[3] if len(frm) > 3 else "",
+                    "body": m[4:] if frm else m[3:]})
+    return out
+
+
+def import_topics(text):
+    """The local import's reading of a topic-list capture: the lines after
+    the last line whose first word holds "Topics", up to a forum prompt or a
+    /WID line, at most 16 of 19 characters each."""
+    topics, collecting = [], False
+    for raw in text.replace("\r", "").split("\n"):
+        w = raw.split()
+        if not w or len(w[0]) < 2:
+            continue
+        if "RUM>" in w[0] or "/WID" in w[0]:
+            collecting = False
+        elif "Topics" in w[0]:
+            topics, collecting = [], True
+        elif collecting and not w[0].startswith("/") and len(topics) < 16:
+            topics.append(" ".join(w)[:19])
+    return topics
