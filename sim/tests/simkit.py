@@ -27,6 +27,37 @@ def lrzsz(name):
     return shutil.which(name) or shutil.which("l" + name)
 
 
+
+def forum_sigs(member=None):
+    """A small set of SIGs.  PC Compatibles (area COM) holds messages 101-108
+    in four topics with three threads; `member` (a dict) makes JSMITH a
+    member who joined before.  Technology is a second SIG of area COM,
+    Travel one of the main menu (code MAI), BBS Operators one reached as
+    "BB", Insiders one for ALICE alone."""
+    m = [(101, "10-DEC-2026 09:05", "General", "Welcome", "SYSOP", "ALL", 0),
+         (102, "11-DEC-2026 10:15", "Hardware", "Disk drives", "ALICE", "ALL", 0),
+         (103, "12-DEC-2026 11:20", "General", "RE: Welcome", "BOB", "SYSOP", 101),
+         (104, "13-DEC-2026 12:25", "Software", "Editors", "ALICE", "JSMITH", 0),
+         (105, "14-DEC-2026 13:30", "Hardware", "RE: Disk drives", "JSMITH", "ALICE", 102),
+         (106, "15-DEC-2026 14:35", "General", "RE: Welcome", "ALICE", "BOB", 103),
+         (107, "16-DEC-2026 15:40", "Sale Wanted", "Modem for sale", "BOB", "JSMITH", 0),
+         (108, "17-DEC-2026 16:45", "Software", "RE: Editors", "BOB", "ALICE", 104)]
+    pc = {"code": "COM", "name": "PC Compatibles",
+          "topics": ["General", "Hardware", "Software", "Sale Wanted"],
+          "messages": [{"number": n, "date": d, "topic": t, "subj": s, "from": f, "to": to,
+                        "reply_to": r, "text": "Text of %d.\n\nSecond paragraph.\n" % n}
+                       for n, d, t, s, f, to, r in m]}
+    if member is not None:
+        pc["users"] = {"JSMITH": dict({"name": "John Smith", "high": 102}, **member)}
+    one = [{"number": 7, "date": "1-DEC-2026 08:00", "subj": "First", "from": "ALICE",
+            "text": "Hello.\n"}]
+    return {"PC": pc,
+            "TECH": {"code": "COM", "name": "Technology", "messages": one},
+            "TRAVEL": {"code": "MAI", "name": "Travel", "messages": one},
+            "BBS": {"code": "COM", "name": "BBS Operators", "messages": []},
+            "INNER": {"code": "COM", "name": "Insiders", "members": ["ALICE"],
+                      "messages": one}}
+
 class Sim:
     """A running service on its own state directory and free port."""
 
