@@ -120,20 +120,26 @@ def since_date(text, today=None):
     d-MON-yyyy are taken as they stand.  None when it is no date."""
     today = today or datetime.date.today()
     m = re.fullmatch(r"(\d{1,2})/(\d{1,2})(?:/(\d{2}|\d{4}))?", text)
-    try:
-        if m:
-            month, day, year = int(m.group(1)), int(m.group(2)), m.group(3)
-            if year is None:
-                when = datetime.date(today.year, month, day)
-                if when > today:
-                    when = datetime.date(today.year - 1, month, day)
-                return when
-            year = int(year)
-            if len(m.group(3)) == 2:
-                year += 1900 if year >= 51 else 2000
+    if m:
+        month, day, year = int(m.group(1)), int(m.group(2)), m.group(3)
+        if year is None:
+            for back in range(9):       # 29 February waits up to eight years
+                try:
+                    when = datetime.date(today.year - back, month, day)
+                except ValueError:
+                    if not (month == 2 and day == 29):
+                        return None
+                    continue
+                if when <= today:
+                    return when
+            return None
+        year = int(year)
+        if len(m.group(3)) == 2:
+            year += 1900 if year >= 51 else 2000
+        try:
             return datetime.date(year, month, day)
-    except ValueError:
-        return None
+        except ValueError:
+            return None
     stamp = parse_stamp(text)
     return stamp.date() if stamp else None
 
