@@ -13,6 +13,11 @@ import time
 
 SIM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "quorra_sim.py")
 
+# The forum prompts, at the start of a line (prompt("FORUM>") would also
+# take the end of "SET-FORUM> ").
+FORUM = "\nFORUM>"
+SET_FORUM = "\nSET-FORUM>"
+
 USERS = {"JSMITH": {"password": "secret", "name": "John Smith"},
          "ALICE": {"password": "wonder", "name": "Alice Lee"},
          "BOB": {"password": "builder", "name": "Bob Kay"}}
@@ -216,8 +221,12 @@ class Client:
             self.pump(min(left, 0.2))
 
     def prompt(self, name, timeout=10):
-        """A prompt at the very end of the output, with the host then quiet."""
-        self.expect(re.escape(name) + r" $", timeout)
+        """A prompt at the very end of the output, with the host then quiet;
+        a name beginning with a line end must start a line."""
+        if name.startswith("\n"):
+            self.expect(r"(?<=\n)" + re.escape(name[1:]) + r" $", timeout)
+        else:
+            self.expect(re.escape(name) + r" $", timeout)
         if self.settle():
             self.fail("host went on after the prompt %r" % name)
 
@@ -292,7 +301,7 @@ class Client:
         message-count line's highest number (0 for an empty forum)."""
         start = len(self.text)
         self.line(go_line)
-        self.prompt("FORUM>")
+        self.prompt(FORUM)
         m = re.search(r"m contains messages[^\r\n]* (\d+)\r\n", self.since(start), re.I)
         return int(m.group(1)) if m else 0
 
@@ -312,7 +321,7 @@ class Client:
             self.line(text)
         self.send("\x1a")
         m = self.expect(r"(Message \d+ added[^\r\n]*)\r\n")
-        self.prompt("FORUM>")
+        self.prompt(FORUM)
         return m.group(1)
 
     def logoff(self):

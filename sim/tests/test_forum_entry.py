@@ -4,7 +4,7 @@ name question, nonmembers, and leaving the forum."""
 import json
 import unittest
 
-from simkit import Sim, USERS, forum_sigs
+from simkit import FORUM, Sim, USERS, forum_sigs
 
 MEMBER = {"name": "John Smith", "high": 0}
 
@@ -100,7 +100,7 @@ class Reaching(unittest.TestCase):
             with self.subTest(leave=repr(leave)):
                 c.forum("COM Tec FORUM")
                 c.line("/")
-                c.prompt("FORUM>")
+                c.prompt(FORUM)
                 if leave == "\x1a":
                     c.send(leave)
                 else:
@@ -131,7 +131,7 @@ class FirstVisit(unittest.TestCase):
         c.line("Y")
         c.expect(r"Welcome aboard, John Smith\.")
         c.expect(r"m contains messages 101 to 108\r\n")
-        c.prompt("FORUM>")
+        c.prompt(FORUM)
         got = self.sim.member("PC")
         self.assertEqual((got["name"], got["interests"], got["high"]), ("John Smith", "", 0))
         self.assertIsNone(self.sim.member("TECH"))
@@ -164,7 +164,7 @@ class FirstVisit(unittest.TestCase):
         c.expect("Name: $")
         for a in ("John Smith", "", "Y"):
             c.line(a)
-        c.prompt("FORUM>")
+        c.prompt(FORUM)
         c.line("GO COM Ins FORUM")
         c.expect(r"nonmember[^\r\n]*\r\nFORUM> $")
         c.send("\x1a")
@@ -178,7 +178,7 @@ class FirstVisit(unittest.TestCase):
         c.expect("Name: $")
         for a in ("Alice Lee", "", "Y"):
             c.line(a)
-        c.prompt("FORUM>")
+        c.prompt(FORUM)
         self.assertEqual(self.sim.member("INNER", "ALICE")["name"], "Alice Lee")
 
 

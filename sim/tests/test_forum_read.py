@@ -8,7 +8,7 @@ import os
 import sys
 import unittest
 
-from simkit import SIM, Sim, forum_sigs, import_forum
+from simkit import FORUM, SIM, Sim, forum_sigs, import_forum
 
 sys.path.insert(0, os.path.dirname(SIM))
 import forums  # noqa: E402  (the service's own module, for its date rule)
@@ -35,7 +35,7 @@ class Reading(unittest.TestCase):
         c = self.c
         start = c.text.rindex("FORUM> ")
         c.line(text)
-        c.prompt("FORUM>")
+        c.prompt(FORUM)
         return c.since(start)
 
     def test_layout_of_messages(self):
@@ -129,7 +129,7 @@ class Reading(unittest.TestCase):
                 m = c.expect(r"m contains messages \d+ to (\d+)\r\n")
                 top = int(m.group(1))
                 self.assertEqual(top, newest)
-                c.prompt("FORUM>")
+                c.prompt(FORUM)
                 self.command("HIGH %d" % (top - 1) if top - 1 > 0 else "HIGH NEW")
                 got = import_forum(self.command("READ NEW NS"))
                 self.assertEqual([m["number"] for m in got], [newest])
@@ -142,12 +142,12 @@ class Reading(unittest.TestCase):
         self.assertEqual(c.settle(0.4), "", "the host went on without a RETURN")
         c.line("")
         c.expect(r"\r\n108 [^\r\n]*\r\n(.*\r\n)*?-\*-\r\n")
-        c.prompt("FORUM>")
+        c.prompt(FORUM)
         self.set_member(high=102)
         c.line("READ NEW")
         c.expect(r"-\*-\r\n-- RETURN [^\r\n]*: $")
         c.line("Q")
-        c.prompt("FORUM>")
+        c.prompt(FORUM)
         self.assertEqual(self.sim.member("PC")["high"], 103)
 
     def test_bad_read_commands_change_nothing(self):
@@ -208,7 +208,7 @@ class Since(unittest.TestCase):
             with self.subTest(since=day):
                 start = c.text.rindex("FORUM> ")
                 c.line("READ NS SINCE %02d/%02d" % (day.month, day.day))
-                c.prompt("FORUM>")
+                c.prompt(FORUM)
                 self.assertEqual([m["number"] for m in import_forum(c.since(start))], numbers)
 
 
