@@ -240,15 +240,20 @@ def thread_order(msgs):
     for m in msgs:
         if m["reply_to"] in numbers:
             children.setdefault(m["reply_to"], []).append(m)
-    out = []
+    out, seen = [], set()
 
     def walk(m):
+        seen.add(m["number"])
         out.append(m)
         for child in children.get(m["number"], []):
-            walk(child)
+            if child["number"] not in seen:
+                walk(child)
 
     for m in msgs:
         if m["reply_to"] not in numbers:
+            walk(m)
+    for m in msgs:              # a seeded loop of replies has no first message
+        if m["number"] not in seen:
             walk(m)
     return out
 
