@@ -3,8 +3,8 @@
 
 Listens on 127.0.0.1 and plays the far end of an orvik session: the packet
 network (SprintNet, Tymnet, 20/20, a PTT network or a direct line), the
-QUORRA host with its login, main prompt, mail area and workspace, and the
-logoff.  File transfers are run by the lrzsz programs with the connection as
+QUORRA host with its login, main prompt, mail area, workspace and SIG
+forums (forums.py), and the logoff.  File transfers are run by the lrzsz programs with the connection as
 their standard input and output.
 
 Everything a test needs to seed or inspect lives in a state directory; see
@@ -26,6 +26,8 @@ import subprocess
 import sys
 import threading
 import time
+
+import forums
 
 MONTHS = ["JAN", "FEB", "MAR", "APR", "MAY", "JUN",
           "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"]
@@ -434,6 +436,7 @@ class Session:
         self.busy_flag = False
         self.point_hits = {}
         self.password_rejections = 0
+        self.forums = forums.Forums(self)
 
     # helpers -----------------------------------------------------------
 
@@ -767,6 +770,8 @@ class Session:
             text, end = self.line.read_line(prompt)
             if end in ("^Z", "^C") or self.common(text):
                 continue
+            if self.forums.command(text):
+                continue
             words, _ = split_command(text)
             if words and words[0] == "GO":
                 words = words[1:]
@@ -778,7 +783,7 @@ class Session:
             elif head == "QUORRA":
                 self.send("You are already connected to QUORRA.\r\n")
             elif is_word(head, "HELP", 1):
-                self.send("Commands: MAIL, WORK, /PROMPT n, /WIDTH n, /LEN n, /BUSY, BYE\r\n")
+                self.send("Commands: MAIL, WORK, GO code name FORUM, FORUM, /PROMPT n, /WIDTH n, /LEN n, /BUSY, BYE\r\n")
             else:
                 self.parse_error(text)
 

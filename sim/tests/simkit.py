@@ -13,6 +13,11 @@ import time
 
 SIM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "quorra_sim.py")
 
+# The forum prompts, at the start of a line (prompt("FORUM>") would also
+# take the end of "SET-FORUM> ").
+FORUM = "\nFORUM>"
+SET_FORUM = "\nSET-FORUM>"
+
 USERS = {"JSMITH": {"password": "secret", "name": "John Smith"},
          "ALICE": {"password": "wonder", "name": "Alice Lee"},
          "BOB": {"password": "builder", "name": "Bob Kay"}}
@@ -27,11 +32,42 @@ def lrzsz(name):
     return shutil.which(name) or shutil.which("l" + name)
 
 
+
+def forum_sigs(member=None):
+    """A small set of SIGs.  PC Compatibles (area COM) holds messages 101-108
+    in four topics with three threads; `member` (a dict) makes JSMITH a
+    member who joined before.  Technology is a second SIG of area COM,
+    Travel one of the main menu (code MAI), BBS Operators one reached as
+    "BB", Insiders one for ALICE alone."""
+    m = [(101, "10-DEC-2026 09:05", "General", "Welcome", "SYSOP", "ALL", 0),
+         (102, "11-DEC-2026 10:15", "Hardware", "Disk drives", "ALICE", "ALL", 0),
+         (103, "12-DEC-2026 11:20", "General", "RE: Welcome", "BOB", "SYSOP", 101),
+         (104, "13-DEC-2026 12:25", "Software", "Editors", "ALICE", "JSMITH", 0),
+         (105, "14-DEC-2026 13:30", "Hardware", "RE: Disk drives", "JSMITH", "ALICE", 102),
+         (106, "15-DEC-2026 14:35", "General", "RE: Welcome", "ALICE", "BOB", 103),
+         (107, "16-DEC-2026 15:40", "Sale Wanted", "Modem for sale", "BOB", "JSMITH", 0),
+         (108, "17-DEC-2026 16:45", "Software", "RE: Editors", "BOB", "ALICE", 104)]
+    pc = {"code": "COM", "name": "PC Compatibles",
+          "topics": ["General", "Hardware", "Software", "Sale Wanted"],
+          "messages": [{"number": n, "date": d, "topic": t, "subj": s, "from": f, "to": to,
+                        "reply_to": r, "text": "Text of %d.\n\nSecond paragraph.\n" % n}
+                       for n, d, t, s, f, to, r in m]}
+    if member is not None:
+        pc["users"] = {"JSMITH": dict({"name": "John Smith", "high": 102}, **member)}
+    one = [{"number": 7, "date": "1-DEC-2026 08:00", "subj": "First", "from": "ALICE",
+            "text": "Hello.\n"}]
+    return {"PC": pc,
+            "TECH": {"code": "COM", "name": "Technology", "messages": one},
+            "TRAVEL": {"code": "MAI", "name": "Travel", "messages": one},
+            "BBS": {"code": "COM", "name": "BBS Operators", "messages": []},
+            "INNER": {"code": "COM", "name": "Insiders", "members": ["ALICE"],
+                      "messages": one}}
+
 class Sim:
     """A running service on its own state directory and free port."""
 
     def __init__(self, config=None, users=USERS, mail=None, ws=None, files=None,
-                 args=(), idle=60):
+                 sigs=None, args=(), idle=60):
         self.dir = tempfile.mkdtemp(prefix="quorra-sim-")
         self.clients = []
         cfg = {"greet_quiet": 0.3, "session_idle": 30, "transfer_timeout": 40}
@@ -43,6 +79,8 @@ class Sim:
         for user, entries in (ws or {}).items():
             for name, data in entries.items():
                 self.write(os.path.join("ws", user, name), data)
+        for sid, sig in (sigs or {}).items():
+            self.write(os.path.join("sigs", sid + ".json"), json.dumps(sig))
         for name, data in (files or {}).items():
             self.write(name, data)
         self.proc = subprocess.Popen(
@@ -80,6 +118,25 @@ class Sim:
     def mailbox(self, user):
         with open(self.path("mail", user + ".json")) as f:
             return json.load(f)["messages"]
+
+    def sig(self, sid):
+        with open(self.path("sigs", sid + ".json")) as f:
+            return json.load(f)
+
+    def member(self, sid, user="JSMITH"):
+        """What the service recorded of a user in a SIG (None: not joined)."""
+        return self.sig(sid).get("users", {}).get(user)
+
+    def add_forum_message(self, sid, **message):
+        """A message posted by someone else between sessions: appended to the
+        SIG's file with the next number, which is returned."""
+        sig = self.sig(sid)
+        msgs = sig.setdefault("messages", [])
+        number = max([m.get("number", 0) for m in msgs] + [sig.get("next_number", 1) - 1]) + 1
+        msgs.append(dict(message, number=number))
+        sig["next_number"] = number + 1
+        self.write(os.path.join("sigs", sid + ".json"), json.dumps(sig))
+        return number
 
     def log(self):
         try:
@@ -164,8 +221,12 @@ class Client:
             self.pump(min(left, 0.2))
 
     def prompt(self, name, timeout=10):
-        """A prompt at the very end of the output, with the host then quiet."""
-        self.expect(re.escape(name) + r" $", timeout)
+        """A prompt at the very end of the output, with the host then quiet;
+        a name beginning with a line end must start a line."""
+        if name.startswith("\n"):
+            self.expect(r"(?<=\n)" + re.escape(name[1:]) + r" $", timeout)
+        else:
+            self.expect(re.escape(name) + r" $", timeout)
         if self.settle():
             self.fail("host went on after the prompt %r" % name)
 
@@ -235,6 +296,34 @@ class Client:
         self.line("MAI MAI")
         self.prompt("MAIL>")
 
+    def forum(self, go_line):
+        """A go line at MAIN> (or FORUM>) that enters a forum; returns the
+        message-count line's highest number (0 for an empty forum)."""
+        start = len(self.text)
+        self.line(go_line)
+        self.prompt(FORUM)
+        m = re.search(r"m contains messages[^\r\n]* (\d+)\r\n", self.since(start), re.I)
+        return int(m.group(1)) if m else 0
+
+    def post(self, first, to, lines, subj=None, topic=None):
+        """Posts as orvik's forum task does: "add" (with subj and topic) or
+        "REPLY n" as `first`; returns the host's answer line."""
+        self.line(first)
+        self.expect("To: $")
+        self.line(to)
+        if subj is not None:
+            self.expect("Subj: $")
+            self.line(subj)
+            self.expect("Topic: $")
+            self.line(topic)
+        self.expect(r"message[^\r\n]*\r\n")
+        for text in lines:
+            self.line(text)
+        self.send("\x1a")
+        m = self.expect(r"(Message \d+ added[^\r\n]*)\r\n")
+        self.prompt(FORUM)
+        return m.group(1)
+
     def logoff(self):
         self.line("Bye")
         self.expect(r"Session Time: \d\d:\d\d:\d\d\r\n")
@@ -293,3 +382,67 @@ def import_mail(text):
     if state == "body":
         close()
     return msgs
+
+
+def import_forum(text):
+    """The local import's reading of a forum capture (with the reader's
+    reading of each message): the start after the last "FORUM>" line before
+    the first separator, a message from a line opening with its number to
+    its separator.  Returns one dict per message."""
+    lines = [l.replace("\r", "") for l in text.split("\n")]
+
+    def number(word):
+        return word[:1].isdigit() and word.isdigit() and int(word) > 0
+
+    start, seen = None, False
+    for i, raw in enumerate(lines):
+        w = raw.split()
+        if w and w[0] == "FORUM>" and (len(w) < 2 or not w[1][:1].isdigit()):
+            start, seen = i + 1, True
+        elif seen and w and w[0] == "-*-":
+            break
+    if start is None:
+        return []
+    msgs, cur = [], None
+    for raw in lines[start:]:
+        w = raw.split()
+        if cur is None and w and number(w[0]):
+            cur = [raw]
+        elif w and w[0] == "-*-":
+            if cur is not None:
+                msgs.append(cur)
+            cur = None
+        elif cur is not None:
+            cur.append(raw)
+        elif len(w) > 1 and w[0] == "FORUM>" and number(w[1]):
+            cur = [" ".join(w[1:])]
+    out = []
+    for m in msgs:
+        head = m[0].split()
+        frm = m[2].split() if len(m) > 2 and "From:" in m[2] else []
+        out.append({"number": int(head[0]), "date": head[1] if len(head) > 1 else "",
+                    "topic": (head[2] if len(head[1]) > 7 else head[3]) if len(head) > 3
+                    else "",
+                    "subj": m[1] if len(m) > 1 else "",
+                    "from": frm[1] if len(frm) > 1 else "",
+                    "to": frm[3] if len(frm) > 3 else "",
+                    "body": m[4:] if frm else m[3:]})
+    return out
+
+
+def import_topics(text):
+    """The local import's reading of a topic-list capture: the lines after
+    the last line whose first word holds "Topics", up to a forum prompt or a
+    /WID line, at most 16 of 19 characters each."""
+    topics, collecting = [], False
+    for raw in text.replace("\r", "").split("\n"):
+        w = raw.split()
+        if not w or len(w[0]) < 2:
+            continue
+        if "RUM>" in w[0] or "/WID" in w[0]:
+            collecting = False
+        elif "Topics" in w[0]:
+            topics, collecting = [], True
+        elif collecting and not w[0].startswith("/") and len(topics) < 16:
+            topics.append(" ".join(w)[:19])
+    return topics
