@@ -9,7 +9,10 @@
 //
 // Running an import again over the same capture stores nothing twice: a
 // small side file (IMPORT.MRK) remembers which capture was imported up to
-// where, and which record the message being committed was to get.
+// where, and which record the message being committed was to get.  A file
+// operation that fails stops the import with bells and the reason on the
+// status line: the messages stored so far stay whole, EMAIL.TXT keeps no
+// text of the one that was not, and the next run goes on from there.
 #pragma once
 #include <cstdint>
 
@@ -26,7 +29,7 @@ constexpr const char* kMailCapture = "mail.tmp";
 constexpr const char* kImportMark = "IMPORT.MRK";
 
 void captures_import();               // after an automated session
-int mail_file_load(const char* path); // a file the user names; 1 when missing
+int mail_file_load(const char* path); // a file the user names; 1 missing or stopped
 void save_number_init();              // from the existing "SAV0*.BIN" files
 void print_session_log();             // when AutoPrint is 1: prints session.tmp
 void import_reset();                  // flags and save number back to 0 (tests)

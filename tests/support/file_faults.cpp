@@ -56,6 +56,11 @@ constexpr DosFileOps kCounting = {f_open, f_read, f_write, f_seek, f_sync, f_tru
 
 }  // namespace
 
+void PrintTo(const FileFault& fault, std::ostream* out) {
+  *out << "ops 0x" << std::hex << fault.ops << std::dec << " call " << fault.nth << " errno "
+       << fault.error << (fault.persist ? " and on" : "");
+}
+
 void faults_install(const FileFault& fault) {
   faults = Faults{};
   faults.fault = fault;

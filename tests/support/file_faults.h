@@ -12,6 +12,7 @@
 #pragma once
 #include <cerrno>
 #include <functional>
+#include <ostream>
 
 #include "platform/dos.h"
 
@@ -25,6 +26,8 @@ struct FileFault {
   int error = EIO;
   bool persist = false;         // the calls after it fail too
 };
+
+void PrintTo(const FileFault& fault, std::ostream* out);   // for test names and messages
 
 void faults_install(const FileFault& fault);   // counts from 0
 void faults_remove();                          // the Linux table again
