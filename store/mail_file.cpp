@@ -107,8 +107,9 @@ void mailbox_startup() {
 int mailbox_open() {
   int exists = dos_exists(kEmailDat);
   if (!exists && dos_exists(kMailPackTmp)) {
-    // A pack was cut off between removing the old index and renaming the
-    // new one: the new one is complete, so it takes its place.
+    // Left by a pack of an older build, cut off between removing the old
+    // index and renaming the new one: the new one is complete, so it takes
+    // its place.  (A pack now puts it in place with one rename.)
     if (dos_rename(kMailPackTmp, kEmailDat) == 0) exists = 1;
   } else if (exists && dos_exists(kMailPackTmp)) {
     dos_remove(kMailPackTmp);   // a pack cut off while writing: the old index holds
