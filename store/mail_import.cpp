@@ -232,7 +232,7 @@ void close_message(Reader& R, long resume) {
   if (R.failed[0]) return;
   mail_clear();
   mail_record& r = mailbox.rec;
-  r.number = r.done_number = ++mailbox.last_number;
+  r.number = r.done_number = int16_t(mailbox.last_number + 1);
   r.state = kStateUnread;
   r.kind = kKindMail;
   r.text_offset = int32_t(R.start);
@@ -271,28 +271,28 @@ void close_message(Reader& R, long resume) {
   notify_status(text);
   int number = r.number;
   int32_t offset = r.text_offset;
-  if (mail_append() != 0) {   // the buffer holds the header after it
-    int why = errno;
-    R.mailbox_beeped = true;
-    int stored = record_stored(number, offset);
-    if (stored == 0) mailbox.last_number--;   // the counter was not raised either
-    if (stored < 0) R.keep_text = true;
-    if (stored <= 0) {
-      errno = why;
-      return fail(R, kEmailDat);
-    }
+  mailbox.last_number = r.number;
+  bool appended = mail_append() == 0;   // the buffer holds the header after it
+  int why = errno;
+  int stored = appended ? 1 : record_stored(number, offset);
+  if (stored == 0) mailbox.last_number--;   // neither the record nor the counter went in
+  if (stored < 0) R.keep_text = true;
+  if (stored == 1) {
+    mailbox.unread_count++;
+    settings_dirty = 1;
+    R.committed_end = R.txt_end;
+    R.mark.done = R.mark.next;
+    R.mark.next_number = 0;
   }
-  mailbox.unread_count++;
-  settings_dirty = 1;
-  R.committed_end = R.txt_end;
+  if (!appended) {
+    R.mailbox_beeped = true;
+    errno = why;
+    return fail(R, kEmailDat);
+  }
   R.state = kBetween;
   R.length = 0;
   R.attachment = kNoAttachment;
-  if (R.marking) {
-    R.mark.done = R.mark.next;
-    R.mark.next_number = 0;
-    if (import_mark_save(&R.mark) != 0) fail(R, kImportMark);
-  }
+  if (R.marking && import_mark_save(&R.mark) != 0) fail(R, kImportMark);
 }
 
 bool is(const char* w, const char* text) { return strcmp(w, text) == 0; }
