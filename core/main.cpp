@@ -66,6 +66,23 @@ void line_failure_show() {
   status_hold();
 }
 
+// Finishes the captures whose import was cut off: before the menu, and
+// before a new session could overwrite them.  0 when none waits any more.
+int waiting_captures_finish() {
+  if (!captures_waiting()) return 0;
+  int rc = captures_finish();
+  status_area_refresh();
+  return rc;
+}
+
+// A session starts only when no capture still waits for its import.
+bool session_may_start() {
+  if (waiting_captures_finish() == 0) return true;
+  status_show("No session: the last captures are not imported yet");
+  status_hold();
+  return false;
+}
+
 void save_if_dirty() {
   if (!settings_dirty) return;
   status_show("Saving defaults....");
@@ -103,14 +120,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (first_run_state != 0) first_run();
+  waiting_captures_finish();
   if (app.exit_after_session) kit_push_key(kKeyF1);
 
   do {
     free_memory_show();
     main_menu_run();
     save_if_dirty();
-    if (app.session_requested) {
-      app.session_requested = 0;
+    if (app.session_requested && session_may_start()) {
       status_line_hide();
       session_run();
       status_line_recreate();
@@ -118,6 +135,7 @@ int main(int argc, char** argv) {
       if (!session.port_open && !app.exit_after_session) line_failure_show();
       after_session();
     }
+    app.session_requested = 0;
   } while (!app.exit_after_session);
 
   save_if_dirty();

@@ -496,6 +496,8 @@ int mail_import(const char* user_file) {
   }
   if (fclose(R.txt) != 0) fail(R, kEmailTxt);
   if (R.in) fclose(R.in);
+  // Known here even when not even the mark could be written.
+  if (!user_file) import_flags.mail_unfinished = R.failed[0] ? 1 : 0;
   if (!R.failed[0]) return 0;
   stopped(R, user_file != nullptr);
   return 1;
@@ -520,5 +522,25 @@ int mail_file_load(const char* path) {
     notify_status(" File not found.");
     return 1;
   }
+  if (captures_finish() != 0) return 1;   // its mark would be lost under this one
   return mail_import(path);
+}
+
+int mail_capture_waiting() {
+  FILE* in = dos_fopen(kMailCapture, "rb");
+  if (!in) return 0;
+  if (import_flags.mail_unfinished) {
+    fclose(in);
+    return 1;
+  }
+  ImportMark now{};
+  import_mark_identify(&now, kMailCapture, in);
+  fclose(in);
+  ImportMark seen{};
+  return import_mark_load(&seen) == 0 && import_mark_same_capture(seen, now) && !seen.complete;
+}
+
+int mail_capture_finish() {
+  import_flags.mail_expected = 1;
+  return mail_import(nullptr);
 }

@@ -184,12 +184,14 @@ TEST_P(MailImportKillTest, SecondRunCompletesWithoutDuplicates) {
   if (GetParam() == kTornRecord) write_file("EMAIL.DAT", dat + record.substr(0, 300));
   if (GetParam() == kAfterRecord) write_file("EMAIL.DAT", dat + record);   // the counter not yet raised
 
+  // The next start finds the import cut off and finishes it.
   mailbox_reset();
   import_reset();
   save_number_init();
   mailbox_startup();
-  import_flags.mail_expected = 1;
-  captures_import();
+  EXPECT_EQ(captures_waiting(), 1);
+  EXPECT_EQ(captures_finish(), 0);
+  EXPECT_EQ(captures_waiting(), 0);
 
   auto recs = items();
   ASSERT_EQ(recs.size(), 6u);
@@ -312,6 +314,7 @@ TEST_F(MailImportTest, AFailedWriteIsReportedAndTheCaptureImportedLater) {
   EXPECT_EQ(items().size(), 0u);
   EXPECT_EQ(read_file("EMAIL.TXT"), "\r\n");
   EXPECT_TRUE(file_exists("TMP1.BIN"));
+  EXPECT_EQ(captures_waiting(), 1);
   // The held message says what failed and why.
   NotifyOps ops{[](const char* text) { if (strncmp(text, "Import stopped", 14) == 0) write_file("shown.txt", text); },
                 nullptr, nullptr, nullptr};
@@ -327,6 +330,14 @@ TEST_F(MailImportTest, AFailedWriteIsReportedAndTheCaptureImportedLater) {
   EXPECT_EQ(read_file("shown.txt"), "Import stopped: TMP1.BIN: Permission denied");
   EXPECT_EQ(items().size(), 2u);
   EXPECT_TRUE(file_exists("TMP1.BIN"));
+  // A file the user names waits until the capture is all in.
+  write_file("user.txt", "From: ME\r\nTo: YOU\r\nSubj: mine\r\nbody\r\n");
+  EXPECT_EQ(mail_file_load("user.txt"), 0);
+  EXPECT_EQ(captures_waiting(), 0);
+  auto recs = items();
+  ASSERT_EQ(recs.size(), 7u);
+  EXPECT_STREQ(recs[5].subject, "File that never came");
+  EXPECT_STREQ(recs[6].subject, "mine");
 }
 
 TEST_F(MailImportTest, HostileCaptureLosesNothingAndStaysInBounds) {
