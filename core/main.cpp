@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kExitNoLine = 4;   // "exit": the serial port could not be opened
+constexpr int kExitNoSession = 4;   // "exit": no session took place
 
 // Everything that happens before the command line is read.
 void program_init() {
@@ -71,11 +71,32 @@ void line_failure_show() {
   status_hold();
 }
 
-[[noreturn]] void line_failure_exit() {
+[[noreturn]] void no_session_exit(const char* reason) {
   char text[300];
+  snprintf(text, sizeof text, "orvik: no session: %s\n", reason);
+  cleanup_fatal(kExitNoSession, text);
+}
+
+const char* line_failure_reason() {
   const char* reason = line_error();
-  snprintf(text, sizeof text, "orvik: no session: %s\n", reason[0] ? reason : "the serial port could not be opened");
-  cleanup_fatal(kExitNoLine, text);
+  return reason[0] ? reason : "the serial port could not be opened";
+}
+
+// Finishes the captures whose import was cut off: before the menu, and
+// before a new session could overwrite them.  0 when none waits any more.
+int waiting_captures_finish() {
+  if (!captures_waiting()) return 0;
+  int rc = captures_finish();
+  status_area_refresh();
+  return rc;
+}
+
+// A session starts only when no capture still waits for its import.
+bool session_may_start() {
+  if (waiting_captures_finish() == 0) return true;
+  status_show("No session: the last captures are not imported yet");
+  if (!app.exit_after_session) status_hold();   // an unattended run says it on its way out
+  return false;
 }
 
 void save_if_dirty() {
@@ -117,28 +138,36 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (first_run_state != 0) first_run();
+  waiting_captures_finish();
   if (app.exit_after_session) kit_push_key(kKeyF1);
 
-  bool no_line = false;   // the last session could not open the serial port
+  const char* no_session = nullptr;   // why the last session did not take place
   do {
     free_memory_show();
     main_menu_run();
     save_if_dirty();
     if (app.session_requested) {
-      app.session_requested = 0;
-      status_line_hide();
-      session_run();
-      status_line_recreate();
-      main_window_redraw();
-      no_line = !session.port_open;
-      if (no_line && !app.exit_after_session) line_failure_show();
-      after_session();
+      no_session = nullptr;
+      if (!session_may_start()) {
+        no_session = "the captures of the last session are not imported yet";
+      } else {
+        status_line_hide();
+        session_run();
+        status_line_recreate();
+        main_window_redraw();
+        if (!session.port_open) {
+          no_session = line_failure_reason();
+          if (!app.exit_after_session) line_failure_show();
+        }
+        after_session();
+      }
     }
+    app.session_requested = 0;
   } while (!app.exit_after_session);
 
   save_if_dirty();
   kit_close_all();
   // An unattended run must be able to tell that no session took place.
-  if (no_line) line_failure_exit();
+  if (no_session) no_session_exit(no_session);
   return 0;
 }

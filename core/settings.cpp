@@ -1,9 +1,6 @@
 // core/settings.cpp -- loading, saving and defaulting the settings record.
 #include "core/settings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -67,43 +64,33 @@ bool failed(const char* name) {
   return false;
 }
 
-// The Part's words, then which file and why, after the terminal is restored.
+// The fixed message, then which file and why, after the terminal is restored.
 [[noreturn]] void open_problem() {
   char text[kDosPath + 160];
   snprintf(text, sizeof text, "%sorvik: %s: %s\n", kOpenProblem, failure.name, strerror(failure.error));
   cleanup_fatal(1, text);
 }
 
-// Writes the whole record to a temporary file beside ORVIK.CFG, flushes it
-// and renames it over the old file, so ORVIK.CFG never exists torn, short
-// or empty, not even on the first start.  The file holds the service
-// password: only its owner may read it.
-bool write_record() {
+// ORVIK.CFG is there but cannot be read.
+[[noreturn]] void unusable(int why) {
   char target[kDosPath];
   dos_resolve(kConfigName, target);
-  char temp[kDosPath + 16];
-  snprintf(temp, sizeof temp, "%s.new", target);
-  int fd = open(temp, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) return failed(temp);
-  const char* p = reinterpret_cast<const char*>(cfg);
-  size_t left = kSettingsSize;
-  while (left > 0) {
-    ssize_t n = write(fd, p, left);
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      failed(temp);
-      close(fd);
-      unlink(temp);
-      return false;
-    }
-    p += n;
-    left -= size_t(n);
-  }
-  bool ok = fsync(fd) == 0 || failed(temp);
-  if (close(fd) != 0 && ok) ok = failed(temp);
-  if (ok && rename(temp, target) != 0) ok = failed(target);
-  if (!ok) unlink(temp);
-  return ok;
+  errno = why;
+  failed(target);
+  open_problem();
+}
+
+// The whole record through a temporary file renamed over ORVIK.CFG, so
+// ORVIK.CFG never exists torn, short or empty, not even on the first start.
+// The file holds the service password: only its owner may read it.
+bool write_record() {
+  int rc = dos_save_whole(kConfigName, cfg, kSettingsSize, true);
+  if (rc == 0) return true;
+  char target[kDosPath];
+  dos_resolve(kConfigName, target);
+  char name[kDosPath + 8];
+  snprintf(name, sizeof name, "%s%s", target, rc == 1 ? ".new" : "");
+  return failed(name);
 }
 
 void trim_copy(char* field, size_t width, const char* text) {
@@ -128,21 +115,19 @@ void settings_load() {
   settings_dirty = 0;
   FILE* f = dos_fopen(kConfigName, "rb");
   if (f) {
+    // A short file is read as far as it goes; one that fails to read is
+    // not short, and running on its zeros would save them over it later.
     size_t got = fread(cfg, 1, kSettingsSize, f);
-    (void)got;  // a short file is read as far as it goes
+    bool unreadable = got < size_t(kSettingsSize) && ferror(f);
+    int why = errno;
     fclose(f);
+    if (unreadable) unusable(why);
     first_run_state = cfg->Username[0] == 0 ? 2 : 0;
     session_switches_load();
     return;
   }
   int why = errno;
-  if (dos_exists(kConfigName)) {   // there, but not readable: never replaced
-    char target[kDosPath];
-    dos_resolve(kConfigName, target);
-    errno = why;
-    failed(target);
-    open_problem();
-  }
+  if (dos_exists(kConfigName)) unusable(why);   // there, but not readable: never replaced
   first_run_state = 1;
   settings_defaults();
   sig_table_clear();

@@ -1,4 +1,4 @@
-// platform/dos.cpp -- file and process services on Linux.
+// platform/dos.cpp -- names, searches, sizes and dates of files on Linux.
 #include "platform/dos.h"
 
 #include <dirent.h>
@@ -93,12 +93,6 @@ void dos_resolve(const char* name, char* out) {
   copy_text(out, kDosPath, result);
 }
 
-FILE* dos_fopen(const char* name, const char* mode) {
-  char real[kDosPath];
-  dos_resolve(name, real);
-  return fopen(real, mode);
-}
-
 int dos_exists(const char* name) {
   char real[kDosPath];
   dos_resolve(name, real);
@@ -119,21 +113,6 @@ long dos_file_size(const char* name) {
   struct stat st;
   if (stat(real, &st) != 0) return -1;
   return long(st.st_size);
-}
-
-int dos_remove(const char* name) {
-  char real[kDosPath];
-  dos_resolve(name, real);
-  return unlink(real) == 0 ? 0 : 1;
-}
-
-int dos_rename(const char* from, const char* to) {
-  char a[kDosPath], b[kDosPath];
-  dos_resolve(from, a);
-  dos_resolve(to, b);
-  struct stat st;
-  if (stat(b, &st) == 0 && strcmp(a, b) != 0) return 1;
-  return rename(a, b) == 0 ? 0 : 1;
 }
 
 int dos_file_time(const char* name, time_t* t) {

@@ -18,11 +18,52 @@ constexpr int kDosPath = 260;
 // Writes the name to use for `name` into out (kDosPath bytes).
 void dos_resolve(const char* name, char* out);
 
+// --- the file operations ----------------------------------------------------
+//
+// Every file the program writes (and reads) goes through one table of
+// operations on descriptors and paths.  The Linux table is installed at
+// start; a test installs its own to count calls or to make the Nth write,
+// sync, rename ... fail with an errno of its choice, and checks that nothing
+// is lost.  Paths reaching the table are resolved already.
+enum DosOp {
+  kDosOpen, kDosRead, kDosWrite, kDosSeek, kDosSync, kDosTruncate, kDosClose,
+  kDosRename, kDosRemove,
+  kDosOpCount
+};
+
+struct DosFileOps {
+  int (*open)(const char* path, int flags, int mode);       // a descriptor, or -1
+  long (*read)(int fd, void* buf, size_t n);                // bytes, 0 at the end, -1
+  long (*write)(int fd, const void* buf, size_t n);         // bytes written, or -1
+  long (*seek)(int fd, long offset, int whence);            // the new offset, or -1
+  int (*sync)(int fd);                                      // to the disk; 0 ok
+  int (*truncate)(int fd, long length);                     // 0 ok
+  int (*close)(int fd);                                     // 0 ok
+  int (*rename)(const char* from, const char* to);          // replaces `to`; 0 ok
+  int (*remove)(const char* path);                          // 0 ok
+};
+
+// Installs a table; null puts the Linux one back.  Returns the one replaced.
+const DosFileOps* dos_file_ops_install(const DosFileOps* ops);
+const DosFileOps* dos_file_ops_linux();   // for a test table to pass calls on to
+
+// A stdio stream on the table: fwrite, fputs, fprintf, fseek, fflush and
+// fclose reach it through the stream's buffer, so a failing write shows at
+// the call that flushes it (fwrite, fflush or fclose) as with a real disk.
+// Modes as fopen's ("rb", "wb", "ab", "r+b", "w+b", "a+b").
 FILE* dos_fopen(const char* name, const char* mode);
 int dos_exists(const char* name);           // 1 when a file or directory of that name exists
 long dos_file_size(const char* name);       // -1 when missing
 int dos_remove(const char* name);           // 0 removed
 int dos_rename(const char* from, const char* to);  // 0 renamed (an existing target fails)
+int dos_replace(const char* from, const char* to); // 0: `from` took the place of `to` at once
+int dos_truncate(const char* name, long length);   // 0: cut to `length` bytes
+// Writes a whole file or nothing: the bytes go to "<name>.new", reach the
+// disk, and that file is renamed over `name`, so `name` never exists torn,
+// short or empty.  `owner_only` makes it readable by its owner alone.
+// 0 written; 1 the temporary file failed, 2 it could not take the place of
+// `name`; errno tells why, and the old file is as it was.
+int dos_save_whole(const char* name, const void* data, size_t size, bool owner_only);
 int dos_file_time(const char* name, time_t* t);    // 0 ok: modification time
 int dos_set_file_time(const char* name, time_t t); // 0 ok
 int dos_is_directory(const char* name);

@@ -40,8 +40,9 @@ int session_capture_open() {
 
 void session_capture_close() {
   if (!reader.session_file) return;
-  fclose(reader.session_file);
+  bool bad = fclose(reader.session_file) != 0;   // the last of the text is written now
   reader.session_file = nullptr;
+  if (bad) notify_session("\nFile Close Problem!\n");
 }
 
 long session_capture_position() { return reader.session_file ? ftell(reader.session_file) : 0; }

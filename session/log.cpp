@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "core/notify.h"
 #include "core/words.h"
 #include "platform/dos.h"
 #include "session/driver.h"
@@ -11,6 +12,7 @@
 
 namespace {
 
+constexpr const char* kSessionLog = "session.log";
 constexpr int kPieceLength = 89;
 constexpr int kMaxPieces = 1000;
 
@@ -46,9 +48,14 @@ void session_log_append() {
   }
   fclose(in);
   if (used == 0) return;
-  FILE* log = dos_fopen("session.log", "ab");
-  if (!log) return;
-  fwrite(out, 1, used, log);
-  fputs("\r\n", log);
-  fclose(log);
+  // The line goes in whole or not at all: a part of one would run into the
+  // next session's line.
+  long before = dos_file_size(kSessionLog);
+  FILE* log = dos_fopen(kSessionLog, "ab");
+  bool ok = log && fwrite(out, 1, used, log) == used && fputs("\r\n", log) >= 0;
+  if (log && fclose(log) != 0) ok = false;
+  if (ok) return;
+  if (before >= 0) dos_truncate(kSessionLog, before);
+  notify_beep(2);
+  notify_session("\nsession.log cannot be written\n");
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/app.h"
 #include "core/notify.h"
 #include "kit/colours.h"
 #include "kit/keys.h"
@@ -68,12 +69,12 @@ void status_clock_reinstall() {
 
 int status_line_window() { return st.window; }
 
+// The message keeps to its columns: a long one (a file name, a reason)
+// is cut rather than written over the free memory and the clock.
 void status_show(const char* text) {
-  char blank[kMessageWidth + 1];
-  memset(blank, ' ', kMessageWidth);
-  blank[kMessageWidth] = 0;
-  win_print_at(st.window, 0, 0, blank, -1);
-  win_print_at(st.window, 0, 0, text, -1);
+  char shown[kMessageWidth + 1];
+  snprintf(shown, sizeof shown, "%-*.*s", kMessageWidth, kMessageWidth, text ? text : "");
+  win_print_at(st.window, 0, 0, shown, -1);
 }
 
 void status_show_hold(const char* text) {
@@ -82,6 +83,9 @@ void status_show_hold(const char* text) {
 }
 
 void status_hold() {
+  // An unattended run ("exit") has nobody to press the key: the message
+  // stays on the status line and the run goes on to its end.
+  if (app.exit_after_session) return;
   int key = kit_get_key();
   if (key == kKeyF1) kit_push_key(kKeyEsc);
   kit_push_key(key);

@@ -19,7 +19,8 @@ int status_line_window();
 void status_show(const char* text);
 void status_show_hold(const char* text);   // waits for a key and queues it again
 void status_hold();           // after an error: waits for a key, F1 first queues Esc,
-                              // the key is queued again, the message erased
+                              // the key is queued again, the message erased (an
+                              // unattended "exit" run does not wait)
 void status_text_at(const char* text, int col);
 void status_beep_show(const char* text);
 int status_min_length(const char* text, int n);  // 0 long enough; else beep and a note

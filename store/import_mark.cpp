@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint32_t kMagic = 0x4B524D49;   // "IMRK"
+constexpr uint32_t kMagic = 0x32524D49;   // "IMR2"
 constexpr int kHashBytes = 4096;
 
 uint32_t fnv(const void* data, size_t n, uint32_t h = 2166136261u) {
@@ -62,14 +62,15 @@ int import_mark_load(ImportMark* m) {
   return 0;
 }
 
-void import_mark_save(ImportMark* m) {
+int import_mark_save(ImportMark* m) {
   m->magic = kMagic;
   m->sequence++;
   m->check = checksum(*m);
   FILE* f = dos_fopen(kImportMark, "r+b");
-  if (!f) f = dos_fopen(kImportMark, "w+b");
-  if (!f) return;
+  if (!f && !dos_exists(kImportMark)) f = dos_fopen(kImportMark, "w+b");
+  if (!f) return 1;
   long slot = long(m->sequence % 2) * long(sizeof *m);
-  if (fseek(f, slot, SEEK_SET) == 0) fwrite(m, sizeof *m, 1, f);
-  fclose(f);
+  bool ok = fseek(f, slot, SEEK_SET) == 0 && fwrite(m, sizeof *m, 1, f) == 1;
+  if (fclose(f) != 0) ok = false;
+  return ok ? 0 : 1;
 }

@@ -5,10 +5,13 @@
 // off halfway leaves the previous one readable.
 //
 // A mark names the capture (name, size, modification time and a hash of its
-// first bytes) and the point up to which its messages are in the mailbox.
-// Before a message's record is appended the mark also tells which record
-// number and text offset that record gets and where the import goes on after
-// it; a later run finds out from the mailbox whether that append happened.
+// first bytes) and the point up to which its messages are in the mailbox,
+// with the length EMAIL.TXT had there: text beyond it belongs to a message
+// that was never committed and is cut off before the import goes on.
+// Before a message's record is appended (and before its download is renamed)
+// the mark also tells which record number and text offset that record gets,
+// the save file it takes, and where the import goes on after it; a later run
+// finds out from the mailbox whether that append happened.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +19,7 @@
 #pragma pack(push, 1)
 struct ImportPoint {
   int64_t offset;       // input offset where reading goes on
+  int64_t text_end;     // the length of EMAIL.TXT at this point
   int32_t downloads;    // downloads taken so far
   char date_word[32];   // the date word carried over to the next message
 };
@@ -32,8 +36,7 @@ struct ImportMark {
   int16_t next_number;       // 0, or the record the message being stored gets
   int32_t next_text_offset;  // that record's text_offset
   ImportPoint next;          // the point after that message
-  char next_file[128];       // its save file, when it took a download
-  int16_t next_attachment;
+  char next_file[128];       // its save file, when it takes a download
   uint32_t check;
 };
 #pragma pack(pop)
@@ -42,4 +45,4 @@ struct ImportMark {
 void import_mark_identify(ImportMark* m, const char* name, FILE* in);
 bool import_mark_same_capture(const ImportMark& a, const ImportMark& b);
 int import_mark_load(ImportMark* m);        // 0: a valid mark was read
-void import_mark_save(ImportMark* m);       // raises the sequence
+int import_mark_save(ImportMark* m);        // raises the sequence; 0 written

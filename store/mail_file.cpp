@@ -1,7 +1,5 @@
 // store/mail_file.cpp -- EMAIL.DAT: header, counter, reading and writing
 // the current record, finding items, marking them.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -35,34 +33,39 @@ void set_aside_damaged() {
   notify_hold();
 }
 
-// Brings an existing EMAIL.DAT into a consistent state: a torn record at
-// the end goes, and a counter below the highest item number is raised (an
-// append that was cut off before its header update).  1 when the file is
-// no mailbox at all.
-int repair(FILE* f) {
-  long size = mail_io_size(f);
+// A torn record at the end of EMAIL.DAT (an append cut off) is cut away;
+// left in place it is only overwritten by the next append.
+void cut_torn_record() {
+  long size = dos_file_size(kEmailDat);
   long whole = size - size % kMailRecordSize;
-  if (whole != size) {
-    fflush(f);
-    if (ftruncate(fileno(f), whole) != 0) return 0;
+  if (size <= 0 || whole == size) return;
+  if (dos_truncate(kEmailDat, whole) == 0) {
     notify_status("EMAIL.DAT: an incomplete record was removed");
+    return;
   }
+  notify_beep(2);
+  notify_status("EMAIL.DAT: an incomplete record cannot be removed");
+  notify_hold();
+}
+
+// Brings the header counter of an open EMAIL.DAT up to its highest item
+// number (an append cut off before its header update); an empty file gets
+// its header.  *last is the counter to go on from.  0 done, 1 no mailbox at
+// all, 2 the repair could not be written.
+int repair(FILE* f, int16_t* last) {
   mail_record head{};
-  if (whole == 0) {
-    mail_io_write(f, 0, head);
-    return 0;
-  }
+  *last = 0;
+  if (mail_io_size(f) < kMailRecordSize) return mail_io_write(f, 0, head) == 0 ? 0 : 2;
   if (mail_io_read(f, 0, &head) != 0 || head.number != 0) return 1;
-  int highest = head.done_number;
+  int16_t highest = head.done_number;
   mail_record r;
   for (long pos = kMailRecordSize; mail_io_read(f, pos, &r) == 0; pos += kMailRecordSize) {
     if (r.number > highest) highest = r.number;
   }
-  if (highest != head.done_number) {
-    head.done_number = int16_t(highest);
-    mail_io_write(f, 0, head);
-  }
-  return 0;
+  *last = highest;
+  if (highest == head.done_number) return 0;
+  head.done_number = highest;
+  return mail_io_write(f, 0, head) == 0 ? 0 : 2;
 }
 
 // The buffer and its position belong together: an item is never written
@@ -104,8 +107,9 @@ void mailbox_startup() {
 int mailbox_open() {
   int exists = dos_exists(kEmailDat);
   if (!exists && dos_exists(kMailPackTmp)) {
-    // A pack was cut off between removing the old index and renaming the
-    // new one: the new one is complete, so it takes its place.
+    // Left by a pack of an older build, cut off between removing the old
+    // index and renaming the new one: the new one is complete, so it takes
+    // its place.  (A pack now puts it in place with one rename.)
     if (dos_rename(kMailPackTmp, kEmailDat) == 0) exists = 1;
   } else if (exists && dos_exists(kMailPackTmp)) {
     dos_remove(kMailPackTmp);   // a pack cut off while writing: the old index holds
@@ -114,6 +118,7 @@ int mailbox_open() {
     mailbox_create();
     return 1;
   }
+  cut_torn_record();
   FILE* f = dos_fopen(kEmailDat, "r+b");
   if (!f) {
     // There, but not ours to change: creating it anew would lose it.
@@ -122,15 +127,21 @@ int mailbox_open() {
     notify_hold();
     return 1;
   }
-  int damaged = repair(f);
-  fclose(f);
-  if (damaged) {
+  int16_t last = 0;
+  int damaged = repair(f, &last);
+  if (fclose(f) != 0 && damaged == 0) damaged = 2;
+  if (damaged == 1) {
     set_aside_damaged();
     mailbox_create();
     return 1;
   }
+  if (damaged == 2) {
+    notify_beep(2);
+    notify_status("EMAIL.DAT: the repair of its counter cannot be written");
+    notify_hold();
+  }
   mail_read_header();
-  mailbox.last_number = mailbox.rec.done_number;
+  mailbox.last_number = last;   // right even when the header could not be mended
   return 0;
 }
 

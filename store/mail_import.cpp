@@ -15,6 +15,7 @@
 #include <strings.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -51,6 +52,8 @@ struct Reader {
   FILE* in;
   FILE* txt;
   long txt_end;            // current end of EMAIL.TXT
+  long committed_end;      // EMAIL.TXT up to here is texts of stored messages
+  bool keep_text;          // unknown whether the last message was stored
   int state;
   long start;              // where the current message's text begins
   long length;             // its running length
@@ -68,8 +71,17 @@ struct Reader {
   bool marking;            // the mark is kept for this input
   int recover_downloads;   // a save file taken by a cut-off earlier run ...
   char recover_file[128];  // ... for the download after this many
-  int recover_attachment;
+  char failed[kDosPath];   // the file that failed, "" while all is well
+  int failed_errno;
+  bool mailbox_beeped;     // the mailbox sounded its bells for the failure
 };
+
+// The first failure stops the import; what it was stays for the report.
+void fail(Reader& R, const char* name) {
+  if (R.failed[0]) return;
+  R.failed_errno = errno;
+  snprintf(R.failed, sizeof R.failed, "%s", name);
+}
 
 bool contains(const char* text, const char* part) { return strstr(text, part) != nullptr; }
 
@@ -96,8 +108,8 @@ const char* after_colons(const char* w) {
 }
 
 void write_text(Reader& R, const void* data, size_t n) {
-  if (n == 0) return;
-  fwrite(data, 1, n, R.txt);
+  if (n == 0 || R.failed[0]) return;
+  if (fwrite(data, 1, n, R.txt) != n) return fail(R, kEmailTxt);
   R.txt_end += long(n);
   R.length += long(n);
 }
@@ -161,6 +173,7 @@ void merge_fax_text(Reader& R) {
       }
       write_text(R, buf, kept);
     }
+    if (ferror(f)) fail(R, name);
     fclose(f);
   }
   write_text(R, "\r\n", 2);
@@ -169,50 +182,64 @@ void merge_fax_text(Reader& R) {
   R.fax = false;
 }
 
-// The message's download becomes its save file (or "_MISSING.BIN").
-void take_download(Reader& R, mail_record& r) {
-  char tmp[32];
-  download_name(tmp, sizeof tmp, ++R.downloads);
-  if (!dos_exists(tmp) && R.downloads == R.recover_downloads && dos_exists(R.recover_file)) {
-    // An earlier run renamed it already and was stopped before the record.
-    field_set(r.file_name, sizeof r.file_name, R.recover_file, 127);
-    r.attachment = int16_t(R.recover_attachment > 0 ? R.recover_attachment : 1);
-    R.fax = false;   // its pages were collected by that run
-  } else if (!dos_exists(tmp)) {
-    notify_status("Download Failed.");
-    field_set(r.file_name, sizeof r.file_name, "_MISSING.BIN", 127);
-    r.attachment = 1;
-    R.fax = false;   // nothing to convert
-  } else {
-    char saved[32];
-    if (save_take_download(tmp, R.fax, saved, sizeof saved) != 0) {
-      notify_status("Download Failed.");
-      field_set(r.file_name, sizeof r.file_name, tmp, 127);
-      R.fax = false;
-    } else {
-      field_set(r.file_name, sizeof r.file_name, saved, 127);
-    }
-    r.attachment = 1;
-  }
+// What the message's download becomes: its save file, still to be renamed
+// from `tmp` as save number *save; the save file an earlier run made of it
+// and was stopped before the record; or "_MISSING.BIN".  `tmp` stays empty
+// when there is nothing to rename.
+void plan_download(Reader& R, mail_record& r, char* tmp, size_t size, int* save) {
+  download_name(tmp, size, ++R.downloads);
+  r.attachment = 1;
   r.kind = kKindFileMail;
   R.attachment = kNoAttachment;
+  if (dos_exists(tmp)) {
+    save_next_name(R.fax, r.file_name, sizeof r.file_name, save);
+    return;
+  }
+  if (R.downloads == R.recover_downloads && dos_exists(R.recover_file)) {
+    field_set(r.file_name, sizeof r.file_name, R.recover_file, 127);   // a FAX is converted again
+  } else {
+    notify_status("Download Failed.");
+    field_set(r.file_name, sizeof r.file_name, "_MISSING.BIN", 127);
+    R.fax = false;   // nothing to convert
+  }
+  tmp[0] = 0;
 }
 
-// Ends the current message: separator, record, and the mark that tells a
-// later run where to go on.  `resume` is where reading goes on after it.
+// 1 when EMAIL.DAT holds the received record `number` with that text, 0
+// when it does not, -1 when EMAIL.DAT cannot be read.
+int record_stored(int number, int32_t text_offset) {
+  FILE* f = dos_fopen(kEmailDat, "rb");
+  if (!f) return -1;
+  bool found = false;
+  mail_record r;
+  for (long pos = kMailRecordSize; !found && mail_io_read(f, pos, &r) == 0; pos += kMailRecordSize) {
+    found = r.number == number && r.text_offset == text_offset &&
+            (r.state == kStateUnread || r.state == kStateRead);
+  }
+  bool unreadable = ferror(f) != 0;
+  fclose(f);
+  return found ? 1 : unreadable ? -1 : 0;
+}
+
+// Ends the current message: separator, save file, record, and the marks
+// that tell a later run where to go on.  The mark of the message being
+// committed is written before anything of it is renamed or appended, so a
+// run stopped anywhere in between can tell what happened.  `resume` is where
+// reading goes on after it.
 void close_message(Reader& R, long resume) {
   write_text(R, kTextSeparator, kTextSeparatorLength);
-  fflush(R.txt);
+  if (!R.failed[0] && fflush(R.txt) != 0) fail(R, kEmailTxt);
+  if (R.failed[0]) return;
   mail_clear();
   mail_record& r = mailbox.rec;
-  r.number = r.done_number = ++mailbox.last_number;
+  r.number = r.done_number = int16_t(mailbox.last_number + 1);
   r.state = kStateUnread;
   r.kind = kKindMail;
   r.text_offset = int32_t(R.start);
   r.text_length = int32_t(R.length);
-  settings_dirty = 1;
-  if (R.attachment != kNoAttachment) take_download(R, r);
-  if (R.fax) r.attachment = int16_t(r.attachment + fax_pages_convert(r.file_name));
+  char tmp[32] = "";
+  int save = 0;
+  if (R.attachment != kNoAttachment) plan_download(R, r, tmp, sizeof tmp, &save);
   char date[40];
   snprintf(date, sizeof date, "%s%s", R.date_word[1] == '-' ? "0" : "", R.date_word);
   field_set(r.date, sizeof r.date, date, 6);
@@ -228,25 +255,44 @@ void close_message(Reader& R, long resume) {
   if (R.marking) {
     R.mark.next_number = r.number;
     R.mark.next_text_offset = r.text_offset;
-    R.mark.next = {resume, R.downloads, {}};
+    R.mark.next = {resume, R.txt_end, R.downloads, {}};
     field_set(R.mark.next.date_word, sizeof R.mark.next.date_word, R.date_word, 31);
     memcpy(R.mark.next_file, r.file_name, sizeof R.mark.next_file);
-    R.mark.next_attachment = r.attachment;
-    import_mark_save(&R.mark);
+    if (import_mark_save(&R.mark) != 0) return fail(R, kImportMark);
+  }
+  if (tmp[0] && save_take_download(tmp, r.file_name, save) != 0) return fail(R, tmp);
+  if (R.fax) {
+    int pages = fax_pages_convert(r.file_name);
+    if (pages < 0) return fail(R, r.file_name);
+    r.attachment = int16_t(r.attachment + pages);
   }
   char text[40];
   snprintf(text, sizeof text, "Inserting Msg # %u", unsigned(r.number));
   notify_status(text);
-  mailbox.unread_count++;
-  mail_append();
-  if (R.marking) {
+  int number = r.number;
+  int32_t offset = r.text_offset;
+  mailbox.last_number = r.number;
+  bool appended = mail_append() == 0;   // the buffer holds the header after it
+  int why = errno;
+  int stored = appended ? 1 : record_stored(number, offset);
+  if (stored == 0) mailbox.last_number--;   // neither the record nor the counter went in
+  if (stored < 0) R.keep_text = true;
+  if (stored == 1) {
+    mailbox.unread_count++;
+    settings_dirty = 1;
+    R.committed_end = R.txt_end;
     R.mark.done = R.mark.next;
     R.mark.next_number = 0;
-    import_mark_save(&R.mark);
+  }
+  if (!appended) {
+    R.mailbox_beeped = true;
+    errno = why;
+    return fail(R, kEmailDat);
   }
   R.state = kBetween;
   R.length = 0;
   R.attachment = kNoAttachment;
+  if (R.marking && import_mark_save(&R.mark) != 0) fail(R, kImportMark);
 }
 
 bool is(const char* w, const char* text) { return strcmp(w, text) == 0; }
@@ -326,53 +372,91 @@ size_t read_piece(FILE* in, char* buf) {
   return n;
 }
 
-// 1 when EMAIL.DAT holds the received record `number` with that text.
-bool record_stored(int number, int32_t text_offset) {
-  FILE* f = dos_fopen(kEmailDat, "rb");
-  if (!f) return false;
-  bool found = false;
-  mail_record r;
-  for (long pos = kMailRecordSize; !found && mail_io_read(f, pos, &r) == 0; pos += kMailRecordSize) {
-    found = r.number == number && r.text_offset == text_offset &&
-            (r.state == kStateUnread || r.state == kStateRead);
-  }
-  fclose(f);
-  return found;
-}
+enum Resume { kReadFrom, kAllIn, kResumeFailed };
 
-// Where an earlier run over this same input got to.  False when the whole
-// input is in already.
-bool resume_point(Reader& R, const char* name) {
+// Where an earlier run over this same input got to.  A capture not seen
+// before is registered at once, so an import stopped anywhere from here on
+// is found and finished later.
+Resume resume_point(Reader& R, const char* name) {
   ImportMark seen{};
   ImportMark now{};
   import_mark_identify(&now, name, R.in);
   R.marking = true;
   if (import_mark_load(&seen) != 0 || !import_mark_same_capture(seen, now)) {
     now.sequence = seen.sequence;
+    now.done = {0, R.txt_end, 0, {}};
     R.mark = now;
-    return true;
+    if (import_mark_save(&R.mark) == 0) return kReadFrom;
+    fail(R, kImportMark);
+    return kResumeFailed;
   }
   R.mark = seen;
-  if (seen.complete) return false;
+  if (seen.complete) return kAllIn;
   ImportPoint from = seen.done;
   if (seen.next_number > 0) {
     // Did the record of the message being stored reach the mailbox?
-    if (record_stored(seen.next_number, seen.next_text_offset)) {
+    int stored = record_stored(seen.next_number, seen.next_text_offset);
+    if (stored < 0) {
+      fail(R, kEmailDat);
+      return kResumeFailed;
+    }
+    if (stored) {
       from = seen.next;
     } else {
       R.recover_downloads = seen.next.downloads;
       memcpy(R.recover_file, seen.next_file, sizeof R.recover_file);
       R.recover_file[sizeof R.recover_file - 1] = 0;
-      R.recover_attachment = seen.next_attachment;
     }
     R.mark.done = from;
     R.mark.next_number = 0;
+  }
+  // Text beyond the point is of a message that was never committed: it goes,
+  // so that the message's text is stored once.
+  if (R.txt_end > from.text_end) {
+    if (dos_truncate(kEmailTxt, long(from.text_end)) != 0 || fseek(R.txt, 0, SEEK_END) != 0) {
+      fail(R, kEmailTxt);
+      return kResumeFailed;
+    }
+    R.txt_end = ftell(R.txt);
+    R.committed_end = R.txt_end;
   }
   R.downloads = from.downloads;
   memcpy(R.date_word, from.date_word, sizeof R.date_word);
   R.date_word[sizeof R.date_word - 1] = 0;
   fseek(R.in, long(from.offset), SEEK_SET);
-  return true;
+  return kReadFrom;
+}
+
+// Reads the input through the state table up to its end or "MAIN>", then
+// marks it complete.
+void read_all(Reader& R, const char* name) {
+  char piece[kPiece + 1];
+  size_t n;
+  long at = ftell(R.in);
+  while (R.state != kStopped && !R.failed[0] && (n = read_piece(R.in, piece)) > 0) {
+    long end = at + long(n);
+    reader_piece(R, piece, n, at, end);
+    at = end;
+  }
+  if (ferror(R.in)) fail(R, name);   // not the end of the input: nothing is complete
+  if (R.state == kBody) close_message(R, at);
+  if (R.failed[0]) return;
+  R.mark.complete = 1;
+  R.mark.next_number = 0;
+  if (import_mark_save(&R.mark) != 0) fail(R, kImportMark);
+}
+
+// After a failure EMAIL.TXT keeps only the texts of stored messages; the
+// next run stores the rest.  Bells (unless the mailbox sounded its own),
+// the reason held on the status line, then what becomes of the mail.
+void stopped(const Reader& R, bool user_file) {
+  if (!R.keep_text && dos_file_size(kEmailTxt) > R.committed_end) dos_truncate(kEmailTxt, R.committed_end);
+  if (!R.mailbox_beeped) notify_beep(2);
+  char text[kDosPath + 64];
+  snprintf(text, sizeof text, "Import stopped: %s: %s", R.failed, strerror(R.failed_errno));
+  notify_status(text);
+  notify_hold();
+  notify_status(user_file ? "Import the file again for the rest" : "The rest is imported at the next start");
 }
 
 // 1 when the whole import stops here (the SIG captures are not read).
@@ -399,34 +483,24 @@ int mail_import(const char* user_file) {
     return 1;
   }
   fseek(R.txt, 0, SEEK_END);
-  R.txt_end = ftell(R.txt);
+  R.txt_end = R.committed_end = ftell(R.txt);
   if (sig_record_load() != 0) {
     fclose(R.txt);
     if (R.in) fclose(R.in);
     return 1;
   }
-  bool reading = R.in && (user_file || import_flags.mail_expected);
-  if (reading && !resume_point(R, name)) {
-    notify_status("This mail was imported before.");
-    reading = false;
+  if (R.in && (user_file || import_flags.mail_expected)) {
+    Resume from = resume_point(R, name);
+    if (from == kAllIn) notify_status("This mail was imported before.");
+    if (from == kReadFrom) read_all(R, name);
   }
-  if (reading) {
-    char piece[kPiece + 1];
-    size_t n;
-    long at = ftell(R.in);
-    while (R.state != kStopped && (n = read_piece(R.in, piece)) > 0) {
-      long end = at + long(n);
-      reader_piece(R, piece, n, at, end);
-      at = end;
-    }
-    if (R.state == kBody) close_message(R, at);
-    R.mark.complete = 1;
-    R.mark.next_number = 0;
-    import_mark_save(&R.mark);
-  }
-  fclose(R.txt);
+  if (fclose(R.txt) != 0) fail(R, kEmailTxt);
   if (R.in) fclose(R.in);
-  return 0;
+  // Known here even when not even the mark could be written.
+  if (!user_file) import_flags.mail_unfinished = R.failed[0] ? 1 : 0;
+  if (!R.failed[0]) return 0;
+  stopped(R, user_file != nullptr);
+  return 1;
 }
 
 }  // namespace
@@ -448,6 +522,25 @@ int mail_file_load(const char* path) {
     notify_status(" File not found.");
     return 1;
   }
-  mail_import(path);
-  return 0;
+  if (captures_finish() != 0) return 1;   // its mark would be lost under this one
+  return mail_import(path);
+}
+
+int mail_capture_waiting() {
+  FILE* in = dos_fopen(kMailCapture, "rb");
+  if (!in) return 0;
+  if (import_flags.mail_unfinished) {
+    fclose(in);
+    return 1;
+  }
+  ImportMark now{};
+  import_mark_identify(&now, kMailCapture, in);
+  fclose(in);
+  ImportMark seen{};
+  return import_mark_load(&seen) == 0 && import_mark_same_capture(seen, now) && !seen.complete;
+}
+
+int mail_capture_finish() {
+  import_flags.mail_expected = 1;
+  return mail_import(nullptr);
 }

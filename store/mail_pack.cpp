@@ -1,8 +1,9 @@
 // store/mail_pack.cpp -- rewriting EMAIL.DAT without the items a pack drops.
 //
 // The new index is written to MAILPACK.TMP; only when it is complete does
-// it replace EMAIL.DAT, and only then are the side files of dropped items
-// removed.  A failure on the way leaves the mailbox as it was.
+// it take the place of EMAIL.DAT (in one rename), and only then are the
+// side files of dropped items removed.  A failure on the way leaves the
+// mailbox as it was.
 #include <cstdio>
 #include <vector>
 
@@ -82,22 +83,16 @@ int mail_pack(int mode) {
   }
   fclose(in);
   if (fclose(out) != 0) rc = 1;
-  if (rc != 0 || dos_remove(kEmailDat) != 0) {
+  // The new index takes the old one's place in one step.
+  if (rc != 0 || dos_replace(kMailPackTmp, kEmailDat) != 0) {
     dos_remove(kMailPackTmp);
     notify_beep(2);
     return 1;
   }
-  // Past this point EMAIL.DAT is gone; mailbox_open completes the rename
-  // should the program be stopped before it.
-  if (dos_rename(kMailPackTmp, kEmailDat) != 0) {
-    notify_beep(2);
-    return 1;
-  }
   for (const Dropped& d : dropped) remove_side_files(d);
-  if (mode != 1 && unread_kept == 0) {
-    dos_remove(kEmailTxt);
-    email_txt_ensure();
-  }
+  // No kept record points into EMAIL.TXT: it starts again empty (a failure
+  // leaves the old texts, which nothing reads).
+  if (mode != 1 && unread_kept == 0 && dos_save_whole(kEmailTxt, "\r\n", 2, false) != 0) notify_beep(2);
   mailbox.last_number = int16_t(last_kept);
   int counter = mail_update_counter();
   mailbox.pos = 0;

@@ -58,6 +58,17 @@ int copy_out(FILE* out) {
   return 0;
 }
 
+// A stream written to the end: 0 when every write reached the file.  A
+// failed write may leave later ones to succeed, so the error flag counts
+// as much as the close.
+int finish_output(FILE* out) {
+  bool failed = ferror(out) != 0;
+  if (fclose(out) != 0) failed = true;
+  if (!failed) return 0;
+  notify_beep(2);
+  return 1;
+}
+
 int copy_out_to(const char* path, const char* mode) {
   FILE* out = dos_fopen(path, mode);
   if (!out) {
@@ -65,11 +76,11 @@ int copy_out_to(const char* path, const char* mode) {
     return 1;
   }
   int rc = copy_out(out);
-  if (fclose(out) != 0 && rc == 0) {
-    notify_beep(2);
-    rc = 1;
+  if (rc != 0) {
+    fclose(out);
+    return rc;
   }
-  return rc;
+  return finish_output(out);
 }
 
 bool same_file(const char* a, const char* b) {
@@ -82,17 +93,19 @@ bool same_file(const char* a, const char* b) {
 }  // namespace
 
 void email_txt_ensure() {
-  FILE* f = dos_fopen(kEmailTxt, "rb");
-  if (!f && !dos_exists(kEmailTxt)) {   // an unreadable one is never replaced
-    f = dos_fopen(kEmailTxt, "wb");
-    if (f) fputs("\r\n", f);
+  if (FILE* f = dos_fopen(kEmailTxt, "rb")) {
+    fclose(f);
+    return;
   }
-  if (!f) {
-    char text[128];
-    snprintf(text, sizeof text, "\nOops. EMAIL.TXT is missing!\norvik: %s: %s\n", kEmailTxt, strerror(errno));
-    cleanup_fatal(0, text);
+  // An unreadable one is never replaced; a new one is whole or not there.
+  int why = errno;
+  if (!dos_exists(kEmailTxt)) {
+    if (dos_save_whole(kEmailTxt, "\r\n", 2, false) == 0) return;
+    why = errno;
   }
-  fclose(f);
+  char text[128];
+  snprintf(text, sizeof text, "\nOops. EMAIL.TXT is missing!\norvik: %s: %s\n", kEmailTxt, strerror(why));
+  cleanup_fatal(0, text);
 }
 
 int mail_text_load() {
@@ -177,9 +190,7 @@ int file_copy_text(const char* source, const char* target) {
     prev = c;
   }
   fclose(in);
-  int rc = fclose(out) == 0 ? 0 : 1;
-  if (rc) notify_beep(2);
-  return rc;
+  return finish_output(out);
 }
 
 int print_file(const char* path) {

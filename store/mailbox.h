@@ -37,7 +37,9 @@
 // Crash safety: mail_append writes the record first and the header counter
 // second; mailbox_open repairs what a kill between the two leaves behind (a
 // torn record at the end is cut off, a counter below the highest number is
-// raised).  A pack interrupted after EMAIL.DAT was removed is completed.
+// raised); a repair that cannot be written is reported, and the numbers
+// given out stay unique all the same.  A pack's new index takes the place of
+// EMAIL.DAT in one rename.
 #pragma once
 #include <bit>
 #include <cstddef>

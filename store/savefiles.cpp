@@ -40,19 +40,22 @@ std::string quoted(const std::string& text) {
 
 void save_number_init() { save_number = count_numbered("SAV0*.BIN", 4); }
 
-int save_take_download(const char* tmp, bool fax, char* out, size_t size) {
-  save_number++;
+void save_next_name(bool fax, char* out, size_t size, int* number) {
+  int n = save_number + 1;
   char page1[32];
-  if (fax) {
-    for (;;) {
-      snprintf(page1, sizeof page1, "SAV0%03d.001", save_number);
-      if (!dos_exists(page1)) break;
-      save_number++;
-    }
+  for (;;) {
+    snprintf(page1, sizeof page1, "SAV0%03d.001", n);
+    if (!fax || !dos_exists(page1)) break;
+    n++;
   }
-  snprintf(out, size, "SAV0%03d.BIN", save_number);
-  if (dos_exists(out)) dos_remove(out);
-  return dos_rename(tmp, out);
+  snprintf(out, size, "SAV0%03d.BIN", n);
+  *number = n;
+}
+
+int save_take_download(const char* tmp, const char* saved, int number) {
+  if (dos_replace(tmp, saved) != 0) return 1;
+  save_number = number;
+  return 0;
 }
 
 int fax_pages_convert(const char* save_file) {
@@ -68,14 +71,14 @@ int fax_pages_convert(const char* save_file) {
   }
   std::string command = quoted(program) + " " + quoted(save_file);
   if (dos_run(command.c_str()) != 0) notify_status("The FAX converter reported a problem.");
+  std::string stem(save_file);
+  stem = stem.substr(0, stem.find_last_of('.'));
   int pages = count_numbered("FAX0*.PCX", 3);
   for (int page = 1; page <= pages; page++) {
-    char from[32], to[32];
+    char from[32], to[64];
     snprintf(from, sizeof from, "FAX%03d.PCX", page);
-    snprintf(to, sizeof to, "SAV0%03d.%03d", save_number, page);
-    if (!dos_exists(from)) continue;
-    if (dos_exists(to)) dos_remove(to);
-    dos_rename(from, to);
+    snprintf(to, sizeof to, "%s.%03d", stem.c_str(), page);
+    if (dos_exists(from) && dos_replace(from, to) != 0) return -1;
   }
   return pages;
 }

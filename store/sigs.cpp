@@ -27,19 +27,14 @@ int read_record_at(FILE* f, long pos, sig_record* r) {
   return fread(r, kSigRecordSize, 1, f) == 1 ? 0 : 2;
 }
 
-// A fresh SIGS.DAT of one empty record for SIG `index`.
+// A fresh SIGS.DAT of one empty record for SIG `index`, in place of any
+// old one at once: a failure leaves the old file as it was.
 int create_table(int index) {
-  FILE* f = dos_fopen(kSigsDat, "wb");
-  if (!f) {
-    notify_beep(3);
-    return 1;
-  }
   sig_record empty{};
   empty.sig_number = int16_t(index);
-  int rc = write_record_at(f, 0, empty);
-  if (fclose(f) != 0) rc = 2;
-  if (rc) notify_beep(2);
-  return rc ? 1 : 0;
+  if (dos_save_whole(kSigsDat, &empty, kSigRecordSize, false) == 0) return 0;
+  notify_beep(3);
+  return 1;
 }
 
 // Copies every record but `removed` into SIGS.$$$, renumbered, then puts
@@ -61,7 +56,7 @@ int copy_without(int removed, int count) {
   }
   if (in) fclose(in);
   if (out && fclose(out) != 0) rc = 1;
-  if (rc == 0 && dos_remove(kSigsDat) == 0 && dos_rename(kSigsTmp, kSigsDat) == 0) return 0;
+  if (rc == 0 && dos_replace(kSigsTmp, kSigsDat) == 0) return 0;
   dos_remove(kSigsTmp);
   notify_beep(2);
   return 1;
@@ -188,7 +183,6 @@ void sig_remove() {
   // The file goes first: the settings only change once SIGS.DAT matches
   // them, so record i keeps belonging to SIG i even when the copy fails.
   if (count <= 1) {
-    dos_remove(kSigsDat);
     if (create_table(0) != 0) return;
   } else {
     if (sig_record_load() != 0) return;

@@ -89,9 +89,12 @@ bool create_file(Receiver& r, long blocks) {
   return true;
 }
 
+// The close writes what the buffer still holds: a failure there is a
+// write error like any other.
 void finish_file(Receiver& r) {
-  if (r.file) fclose(r.file);
+  bool written = !r.file || fclose(r.file) == 0;
   r.file = nullptr;
+  if (!written) return fail(r, kXmWrite, "Write error");
   if (r.mtime) dos_set_file_time(r.path, fileinfo_unstamp(r.mtime));
 }
 

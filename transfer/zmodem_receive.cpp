@@ -189,8 +189,9 @@ Got take_data(ZLink* k) {
         ask = false;
         continue;
       }
-      fclose(z->file);
+      bool written = fclose(z->file) == 0;   // what the buffer held goes now
       z->file = nullptr;
+      if (!written) return fail(k, "I/O Error", 7);
       if (z->incoming.mtime) dos_set_file_time(z->path, fileinfo_unstamp(z->incoming.mtime));
       return Got::file;
     } else if (t == ZSKIP) {

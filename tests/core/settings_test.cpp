@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/settings.h"
+#include "tests/support/file_faults.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -94,6 +95,52 @@ TEST_F(Settings_, UnwritableDirectoryMessage) {
       ::testing::ExitedWithCode(1), "");
   ASSERT_EQ(chdir(dir_.c_str()), 0);
   EXPECT_FALSE(file_exists("ORVIK.CFG"));
+}
+
+TEST_F(Settings_, AFailedSaveEndsTheProgramAndKeepsTheOldFile) {
+  // Every write, sync, close and rename of a save fails once in turn: the
+  // program ends with the message and ORVIK.CFG is the old file, whole.
+  settings_load();
+  snprintf(cfg->Username, sizeof cfg->Username, "JSMITH");
+  settings_save();
+  const std::string old_image = read_file("ORVIK.CFG");
+  cfg->BaudRate = 9600;
+  faults_install(FileFault{});
+  settings_save();
+  int calls = faults_counted();
+  faults_remove();
+  const std::string new_image = read_file("ORVIK.CFG");
+  ASSERT_NE(new_image, old_image);
+  ASSERT_GE(calls, 4);
+  for (int n = 1; n <= calls; n++) {
+    SCOPED_TRACE(n);
+    write_file("ORVIK.CFG", old_image);
+    EXPECT_EXIT(
+        {
+          faults_install(FileFault{kFaultWrites, n, ENOSPC});
+          settings_save();
+          exit(0);
+        },
+        ::testing::ExitedWithCode(1),
+        "There is a problem opening ORVIK.CFG!\norvik: ORVIK.CFG(.new)?: No space left on device");
+    EXPECT_EQ(read_file("ORVIK.CFG"), old_image);
+    EXPECT_FALSE(file_exists("ORVIK.CFG.new"));
+  }
+}
+
+TEST_F(Settings_, AFileThatFailsToReadIsNotTakenAsShort) {
+  // Read as a short file, its zeros would be saved over it at the next save.
+  std::string image(1536, '\0');
+  snprintf(&image[0], 13, "JSMITH");
+  write_file("ORVIK.CFG", image);
+  EXPECT_EXIT(
+      {
+        faults_install(FileFault{fault_op(kDosRead), 1, EIO});
+        settings_load();
+        exit(0);
+      },
+      ::testing::ExitedWithCode(1), "There is a problem opening ORVIK.CFG!\norvik: ORVIK.CFG: Input/output error");
+  EXPECT_EQ(read_file("ORVIK.CFG"), image);
 }
 
 TEST_F(Settings_, PasswordIsScrambledAndRoundTrips) {

@@ -20,6 +20,7 @@
 #include "platform/video.h"
 #include "terminal/online.h"
 #include "tests/session/script_host.h"
+#include "tests/support/file_faults.h"
 
 namespace {
 
@@ -186,6 +187,29 @@ TEST_F(SessionDriver, SessionLogReadsLongCaptureInPieces) {
   session_log_append();
   EXPECT_EQ(read_file("session.log"),
             "JOE off at noon  [session time: 1:00]\r\nJOE off at noon  [session time: 1:00]\r\n");
+}
+
+TEST_F(SessionDriver, WritesThatFailAtTheEndOfASessionAreReported) {
+  // SESSION.TMP: the last of the text waits in the buffer until the close.
+  ASSERT_EQ(session_capture_open(), 0);
+  capture_line("Logged off at noon", 1);
+  faults_install(FileFault{fault_op(kDosWrite), 1, ENOSPC});
+  session_capture_close();
+  faults_remove();
+  EXPECT_NE(std::string(notify_session_text()).find("File Close Problem!"), std::string::npos);
+
+  // session.log: the line goes in whole or not at all.
+  write_file("SESSION.TMP", "JOE off at noon\r\nSession Time: 1:00\r\n");
+  write_file("session.log", "earlier line\r\n");
+  reader.logoff_position = 0;
+  faults_install(FileFault{fault_op(kDosWrite), 1, ENOSPC});
+  session_log_append();
+  faults_remove();
+  EXPECT_EQ(read_file("session.log"), "earlier line\r\n");
+  EXPECT_EQ(notify_beep_count(), 2);
+  EXPECT_NE(std::string(notify_session_text()).find("session.log cannot be written"), std::string::npos);
+  session_log_append();
+  EXPECT_EQ(read_file("session.log"), "earlier line\r\nJOE off at noon  [Session Time: 1:00]\r\n");
 }
 
 TEST_F(SessionDriver, HangupSequence) {

@@ -25,6 +25,12 @@ TEST_F(ShellTest, StatusMessageLeavesNothingOfTheLastAndSparesFreeAndClock) {
   EXPECT_EQ(row.substr(72, 8), "06:53:49");
   notify_status("from below");   // the lower modules' messages land here too
   EXPECT_EQ(screen_row(24).substr(0, 10), "from below");
+  // One too long for its columns is cut at them.
+  notify_status("Import stopped: /home/user/mail/saved-from-the-last-week.txt: Input/output error");
+  row = screen_row(24);
+  EXPECT_EQ(row.substr(0, 52), "Import stopped: /home/user/mail/saved-from-the-last-");
+  EXPECT_EQ(row.substr(56, 11), "583680 free");
+  EXPECT_EQ(row.substr(72, 8), "06:53:49");
 }
 
 TEST_F(ShellTest, FreeFigureIsTheBudgetLeftAndStopsBeforeTheClock) {

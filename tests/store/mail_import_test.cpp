@@ -5,12 +5,16 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <map>
 
 #include "core/notify.h"
 #include "core/settings.h"
 #include "store/import.h"
 #include "store/mailbox.h"
+#include "store/sigs.h"
 #include "tests/store/store_fixture.h"
+#include "tests/support/file_faults.h"
 
 namespace {
 
@@ -180,12 +184,14 @@ TEST_P(MailImportKillTest, SecondRunCompletesWithoutDuplicates) {
   if (GetParam() == kTornRecord) write_file("EMAIL.DAT", dat + record.substr(0, 300));
   if (GetParam() == kAfterRecord) write_file("EMAIL.DAT", dat + record);   // the counter not yet raised
 
+  // The next start finds the import cut off and finishes it.
   mailbox_reset();
   import_reset();
   save_number_init();
   mailbox_startup();
-  import_flags.mail_expected = 1;
-  captures_import();
+  EXPECT_EQ(captures_waiting(), 1);
+  EXPECT_EQ(captures_finish(), 0);
+  EXPECT_EQ(captures_waiting(), 0);
 
   auto recs = items();
   ASSERT_EQ(recs.size(), 6u);
@@ -205,6 +211,134 @@ TEST_P(MailImportKillTest, SecondRunCompletesWithoutDuplicates) {
 
 INSTANTIATE_TEST_SUITE_P(Points, MailImportKillTest,
                          ::testing::Values(kBeforeRecord, kTornRecord, kAfterRecord));
+
+// What an import leaves behind: the items, EMAIL.TXT and the save files.
+struct Outcome {
+  std::vector<mail_record> items;
+  std::string txt;
+  std::map<std::string, std::string> saves;
+};
+
+Outcome outcome() {
+  Outcome o;
+  o.items = email_records();
+  o.items.erase(o.items.begin());
+  o.txt = read_file("EMAIL.TXT");
+  for (const auto& e : std::filesystem::directory_iterator(".")) {
+    std::string name = e.path().filename().string();
+    if (name.rfind("SAV", 0) == 0) o.saves[name] = read_file(name);
+  }
+  return o;
+}
+
+bool same_records(const std::vector<mail_record>& a, const std::vector<mail_record>& b) {
+  return a.size() == b.size() && (a.empty() || memcmp(a.data(), b.data(), a.size() * sizeof(mail_record)) == 0);
+}
+
+class MailImportFaultTest : public MailImportTest, public ::testing::WithParamInterface<FileFault> {
+ protected:
+  // The directory as a session leaves it, and the program as it starts.
+  void fresh() {
+    for (const auto& e : std::filesystem::directory_iterator(".")) {
+      if (e.path().filename() != "fakepip") std::filesystem::remove(e.path());
+    }
+    restart();
+    session_files();
+  }
+  void restart() {
+    notify_reset();
+    mailbox_reset();
+    sig_table_reset();
+    import_reset();
+    save_number_init();
+    mailbox_startup();
+  }
+};
+
+TEST_P(MailImportFaultTest, EveryFailureLeavesTheMailboxWholeAndTheNextImportFinishes) {
+  fresh();
+  captures_import();
+  const Outcome clean = outcome();
+  ASSERT_EQ(clean.items.size(), 6u);
+  ASSERT_EQ(clean.saves.size(), 4u);   // a file, a FAX and its two pages
+  const std::string capture = read_file("mail.tmp");
+
+  int stopped = 0;
+  int runs = fault_loop(
+      GetParam(), [&] { fresh(); }, [&] { captures_import(); },
+      [&](bool fired) {
+        Outcome now = outcome();
+        EXPECT_EQ(read_file("mail.tmp"), capture);
+        if (strcmp(notify_last_status(), "The rest is imported at the next start") == 0) {
+          stopped++;
+          EXPECT_TRUE(fired);
+          EXPECT_GE(notify_beep_count(), 2);
+          // The messages stored are the first ones, whole; EMAIL.TXT holds
+          // their texts and nothing after them (a disk that refuses every
+          // write cannot be cut back: the next run does that).
+          size_t k = now.items.size();
+          ASSERT_LE(k, clean.items.size());
+          EXPECT_TRUE(same_records(now.items, {clean.items.begin(), clean.items.begin() + long(k)}));
+          size_t end = k == 0 ? 2 : size_t(clean.items[k - 1].text_offset + clean.items[k - 1].text_length);
+          EXPECT_EQ(now.txt.substr(0, end), clean.txt.substr(0, end));
+          if (!GetParam().persist) {
+            EXPECT_EQ(now.txt.size(), end);
+          }
+          // The program starts again and the import goes on.
+          restart();
+          import_flags.mail_expected = 1;
+          captures_import();
+          now = outcome();
+        }
+        EXPECT_STREQ(notify_last_status(), "Processing SIG files...");
+        EXPECT_TRUE(same_records(now.items, clean.items));
+        EXPECT_EQ(now.txt, clean.txt);
+        EXPECT_EQ(now.saves, clean.saves);
+      });
+  EXPECT_GT(stopped, 20);   // the writes of every message failed in turn
+  EXPECT_GT(runs, stopped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, MailImportFaultTest,
+                         ::testing::Values(FileFault{kFaultWrites, 0, EIO, false},
+                                           FileFault{kFaultWrites, 0, ENOSPC, true}),
+                         [](const auto& info) { return info.param.persist ? "DiskFull" : "OneFailure"; });
+
+TEST_F(MailImportTest, AFailedWriteIsReportedAndTheCaptureImportedLater) {
+  session_files();
+  faults_install(FileFault{fault_op(kDosWrite), 1, ENOSPC, true});
+  captures_import();
+  faults_remove();
+  EXPECT_EQ(notify_beep_count(), 2);
+  EXPECT_STREQ(notify_last_status(), "The rest is imported at the next start");
+  EXPECT_EQ(items().size(), 0u);
+  EXPECT_EQ(read_file("EMAIL.TXT"), "\r\n");
+  EXPECT_TRUE(file_exists("TMP1.BIN"));
+  EXPECT_EQ(captures_waiting(), 1);
+  // The held message says what failed and why.
+  NotifyOps ops{[](const char* text) { if (strncmp(text, "Import stopped", 14) == 0) write_file("shown.txt", text); },
+                nullptr, nullptr, nullptr};
+  faults_install(FileFault{fault_op(kDosRename), 1, EACCES});
+  notify_install(&ops);
+  mailbox_reset();
+  import_reset();
+  mailbox_startup();
+  import_flags.mail_expected = 1;
+  captures_import();
+  notify_reset();
+  faults_remove();
+  EXPECT_EQ(read_file("shown.txt"), "Import stopped: TMP1.BIN: Permission denied");
+  EXPECT_EQ(items().size(), 2u);
+  EXPECT_TRUE(file_exists("TMP1.BIN"));
+  // A file the user names waits until the capture is all in.
+  write_file("user.txt", "From: ME\r\nTo: YOU\r\nSubj: mine\r\nbody\r\n");
+  EXPECT_EQ(mail_file_load("user.txt"), 0);
+  EXPECT_EQ(captures_waiting(), 0);
+  auto recs = items();
+  ASSERT_EQ(recs.size(), 7u);
+  EXPECT_STREQ(recs[5].subject, "File that never came");
+  EXPECT_STREQ(recs[6].subject, "mine");
+}
 
 TEST_F(MailImportTest, HostileCaptureLosesNothingAndStaysInBounds) {
   write_file("EMAIL.TXT", "\r\nearlier text\r\n-*-\r\n");

@@ -11,6 +11,7 @@
 #include "store/import.h"
 #include "store/mailbox.h"
 #include "tests/store/store_fixture.h"
+#include "tests/support/file_faults.h"
 
 namespace {
 
@@ -96,6 +97,46 @@ TEST_F(MailTextTest, CopyTextOfAMissingFileUsesTheCurrentText) {
   mailbox.sig_menu_open = 1;
   EXPECT_EQ(file_copy_text("nothere.txt", "out2.txt"), 1);
   EXPECT_FALSE(file_exists("out2.txt"));
+}
+
+TEST_F(MailTextTest, CopiesWithAFailedWriteAreReported) {
+  // One write fails and the later ones succeed, so the close alone would
+  // not tell: the copy still reports the failure.
+  std::string text(20000, 't');
+  write_file("EMAIL.TXT", "\r\n" + text + kTextSeparator);
+  write_file("src.txt", text);
+  const struct {
+    const char* what;
+    int (*copy)();
+  } cases[] = {
+      {"to mytest.txt", [] { return mail_text_to_file(); }},
+      {"appended", [] { return mail_text_append_to_file("saved.txt"); }},
+      {"text file", [] { return file_copy_text("src.txt", "copy.txt"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    current_received("READ", 2, int32_t(text.size() + kTextSeparatorLength));
+    notify_reset();
+    faults_install(FileFault{fault_op(kDosWrite), 1, EIO});
+    EXPECT_EQ(c.copy(), 1);
+    EXPECT_TRUE(faults_fired());
+    faults_remove();
+    EXPECT_EQ(notify_beep_count(), 2);
+  }
+}
+
+TEST_F(MailTextTest, AnEmailTxtThatCannotBeMadeEndsTheProgram) {
+  remove("EMAIL.TXT");
+  EXPECT_EXIT(
+      {
+        faults_install(FileFault{fault_op(kDosWrite), 1, ENOSPC});
+        email_txt_ensure();
+        exit(7);
+      },
+      ::testing::ExitedWithCode(0), "Oops. EMAIL.TXT is missing!\norvik: EMAIL.TXT: No space left on device");
+  EXPECT_FALSE(file_exists("EMAIL.TXT"));   // none, rather than an empty one
+  email_txt_ensure();
+  EXPECT_EQ(read_file("EMAIL.TXT"), "\r\n");
 }
 
 TEST_F(MailTextTest, PrintHandsTheFileToThePrintCommand) {

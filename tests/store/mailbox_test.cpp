@@ -9,6 +9,7 @@
 #include "store/mailbox.h"
 #include "store/sigs.h"
 #include "tests/store/store_fixture.h"
+#include "tests/support/file_faults.h"
 
 namespace {
 
@@ -59,6 +60,17 @@ TEST_P(MailboxKillTest, OpenRepairsAndNumbersStayUnique) {
   if (c.record_written) dat.append(reinterpret_cast<const char*>(&lost), kMailRecordSize);
   dat.append(reinterpret_cast<const char*>(&lost), c.torn_bytes);
   write_file("EMAIL.DAT", dat);   // the header still says 2
+
+  // A disk that refuses the repair: the numbers given out stay unique all the same.
+  faults_install(FileFault{kFaultWrites, 1, EROFS, true});
+  mailbox_reset();
+  EXPECT_EQ(mailbox_open(), 0);
+  faults_remove();
+  EXPECT_EQ(mailbox.last_number, c.counter_after);
+  EXPECT_EQ(read_file("EMAIL.DAT"), dat);
+  if (c.torn_bytes > 0 || c.record_written) {
+    EXPECT_GE(notify_beep_count(), 2);
+  }
 
   mailbox_reset();
   EXPECT_EQ(mailbox_open(), 0);
@@ -295,6 +307,51 @@ TEST_F(MailboxTest, PackKeepsUnreadAndTheirTexts) {
   EXPECT_EQ(read_file("EMAIL.TXT"), "\r\nkept text\r\n-*-\r\n");
   // The numbers of the dropped items at the end are given out again.
   EXPECT_EQ(add_item(kKindMail, kStatePending, "PENDING"), 3);
+}
+
+TEST_F(MailboxTest, PackUnderFailingWritesKeepsTheOldMailboxOrMakesTheNewOne) {
+  std::string dat, txt;
+  int rc = -1;
+  int runs = fault_loop(
+      FileFault{},
+      [&] {
+        remove("EMAIL.DAT");
+        mailbox_reset();
+        mailbox_startup();
+        write_file("EMAIL.TXT", "\r\nold text\r\n-*-\r\n");
+        add_item(kKindMail, kStatePending, "PENDING");   // 1 stays
+        add_item(kKindMail, kStateSent, "SENT");         // 2 goes, with its side file
+        add_item(kKindMail, kStateRead, "READ");         // 3 goes
+        write_file("M2.MAI", "x");
+        dat = read_file("EMAIL.DAT");
+        txt = read_file("EMAIL.TXT");
+        notify_reset();
+      },
+      [&] { rc = mail_pack(0); },
+      [&](bool fired) {
+        EXPECT_FALSE(file_exists("MAILPACK.TMP"));
+        if (rc != 0) {
+          EXPECT_GE(notify_beep_count(), 2);
+        }
+        if (read_file("EMAIL.DAT") == dat) {   // the pack did not happen
+          EXPECT_TRUE(fired);
+          EXPECT_NE(rc, 0);
+          EXPECT_EQ(read_file("EMAIL.TXT"), txt);
+          EXPECT_TRUE(file_exists("M2.MAI"));
+          return;
+        }
+        auto recs = email_records();
+        ASSERT_EQ(recs.size(), 2u);
+        EXPECT_EQ(int(recs[1].number), 1);
+        // Only what follows the new index may have failed: a side file, the
+        // empty EMAIL.TXT, the counter.
+        if (!fired) {
+          EXPECT_EQ(rc, 0);
+          EXPECT_FALSE(file_exists("M2.MAI"));
+          EXPECT_EQ(read_file("EMAIL.TXT"), "\r\n");
+        }
+      });
+  EXPECT_GE(runs, 4);
 }
 
 TEST_F(MailboxTest, FailedPackChangesNothing) {

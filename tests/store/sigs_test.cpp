@@ -7,6 +7,7 @@
 #include "store/fields.h"
 #include "store/sigs.h"
 #include "tests/store/store_fixture.h"
+#include "tests/support/file_faults.h"
 
 namespace {
 
@@ -85,6 +86,53 @@ TEST_F(SigsTest, TruncatedTableIsReportedAndNothingIsLost) {
   EXPECT_EQ(int(cfg->SigCount), 3);
   EXPECT_STREQ(cfg->SigName[1], "ONE");
   EXPECT_EQ(read_file("SIGS.DAT"), cut);
+}
+
+TEST_F(SigsTest, RemovingUnderFailingWritesLosesNoSig) {
+  // The table is copied and the copy takes its place in one step: a failure
+  // anywhere leaves SIGS.DAT and the settings as they were.
+  std::string before;
+  fault_loop(
+      FileFault{},
+      [&] {
+        remove("SIGS.DAT");
+        memset(cfg, 0, sizeof *cfg);
+        sig_table_reset();
+        sig_table_startup();
+        for (const char* n : {"ZERO", "ONE", "TWO"}) install(n);
+        before = read_file("SIGS.DAT");
+        current_sig = 1;
+      },
+      [&] { sig_remove(); },
+      [&](bool fired) {
+        EXPECT_FALSE(file_exists("SIGS.$$$"));
+        auto recs = sig_records();
+        if (cfg->SigCount == 3) {
+          EXPECT_TRUE(fired);
+          EXPECT_EQ(read_file("SIGS.DAT"), before);
+          EXPECT_STREQ(cfg->SigName[1], "ONE");
+        } else {
+          ASSERT_EQ(recs.size(), 2u);
+          EXPECT_STREQ(recs[1].sig_name, "TWO");
+          EXPECT_STREQ(cfg->SigName[1], "TWO");
+        }
+      });
+  // The last SIG: a fresh table of one empty record, or the old one.
+  fault_loop(
+      FileFault{},
+      [&] {
+        remove("SIGS.DAT");
+        memset(cfg, 0, sizeof *cfg);
+        sig_table_reset();
+        sig_table_startup();
+        install("ONLY");
+        before = read_file("SIGS.DAT");
+        current_sig = 0;
+      },
+      [&] { sig_remove(); },
+      [&](bool) {
+        EXPECT_EQ(read_file("SIGS.DAT"), cfg->SigCount == 1 ? before : std::string(kSigRecordSize, '\0'));
+      });
 }
 
 TEST_F(SigsTest, TopicTableHoldsSixteen) {

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/file_faults.h"
+
 void ScratchDir::SetUp() {
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
@@ -21,6 +23,7 @@ void ScratchDir::SetUp() {
 }
 
 void ScratchDir::TearDown() {
+  faults_remove();   // a test that stopped halfway leaves no faults behind
   if (!home_.empty()) {
     EXPECT_EQ(chdir(home_.c_str()), 0);
   }

@@ -1,13 +1,19 @@
 // The orvik program as a whole, headless, in a scratch directory.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "core/app.h"
 #include "core/settings.h"
+#include "tests/support/orvik_run.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -50,6 +56,42 @@ TEST_F(Program, FirstStartInAnEmptyDirectory) {
   expect.Protocol = 4;
   expect.SessionFlags = 0x003F;
   EXPECT_EQ(memcmp(image.data(), &expect, sizeof expect), 0);
+}
+
+// A kill at any point of the first start in an empty directory: ORVIK.CFG
+// is never there short (it would make the next start run with CommPort 0
+// and BaudRate 0), and the next start comes up with the defaults.
+TEST_F(Program, AKillDuringTheFirstStartNeverLeavesAShortSettingsFile) {
+  const int runs = orvik_kill_runs(25);
+  write_file("keys.txt", "");   // the keys run out at the settings dialog: the start ends
+  const std::string keys = dir_ + "/keys.txt";
+  ASSERT_EQ(mkdir("whole", 0700), 0);
+  ASSERT_EQ(chdir("whole"), 0);
+  auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(orvik_finish(orvik_start({}, keys), 60), 0);
+  long whole_us = long(std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now() - t0).count());
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+
+  unsigned seed = unsigned(time(nullptr));
+  std::mt19937 rng(seed);
+  int missing = 0;
+  for (int i = 0; i < runs; i++) {
+    std::string sub = "k" + std::to_string(i);
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    ASSERT_EQ(chdir(sub.c_str()), 0);
+    orvik_kill_after(orvik_start({}, keys), long(rng() % unsigned(whole_us + whole_us / 5 + 1)));
+    long size = file_exists("ORVIK.CFG") ? long(read_file("ORVIK.CFG").size()) : -1;
+    EXPECT_TRUE(size == -1 || size == kSettingsSize) << "run " << i << " seed " << seed << ": " << size;
+    if (size == -1) missing++;
+    ASSERT_EQ(orvik_finish(orvik_start({}, keys), 60), 0) << "run " << i;
+    Settings s = stored();
+    EXPECT_EQ(int(s.CommPort), 2) << "run " << i;
+    EXPECT_EQ(int(s.BaudRate), 2400) << "run " << i;
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+  }
+  printf("[ kills ] %d first starts (whole start %ld us, seed %u): %d killed before ORVIK.CFG was "
+         "made, %d after, none short\n", runs, whole_us, seed, missing, runs - missing);
 }
 
 TEST_F(Program, StoredProtocolOutOfRangeIsSavedAs4) {

@@ -203,6 +203,30 @@ TEST_F(Resume, ZmodemSendResumesAtTheReceiversPartialFile) {
   EXPECT_LT(r.relay.bytes, (size - partial) * 14 / 10 + 8192);
 }
 
+// ---- a disk that takes nothing: the file is small enough to wait in the
+// stream's buffer to the end, so only the close can tell ----
+
+class FullDisk : public ScratchDir {};
+
+TEST_F(FullDisk, AFileThatWasNotWrittenIsNotReportedReceived) {
+  std::string a = make_dir("a"), b = make_dir("b");
+  spill(b + "/small.bin", random_bytes(3000, 3));
+  ASSERT_EQ(symlink("/dev/full", (a + "/small.bin").c_str()), 0);   // where the ZMODEM file goes
+  const struct {
+    const char* name;
+    std::vector<std::string> ours, theirs;
+  } cases[] = {
+      {"xmodem", {xfer_path(), "receive", "1", "/dev/full"}, {"sx", "small.bin"}},
+      {"zmodem", {xfer_path(), "receive", "4"}, {"sz", "small.bin"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PairResult r = run_pair(Side{c.ours, a}, Side{c.theirs, b}, 60);
+    EXPECT_NE(r.rc[0], 0) << r.log[0];
+    EXPECT_NE(r.log[0].find("rror"), std::string::npos) << r.log[0];
+  }
+}
+
 // ---- a noisy line: corruption and loss in both directions, beside lrzsz on
 // the same relay.  1 MB by default to keep the suite short; ORVIK_NOISY_KB=5120
 // runs the full 5 MB.
