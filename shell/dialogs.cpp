@@ -45,13 +45,6 @@ void trim_right(char* s) {
   while (n > 0 && s[n - 1] == ' ') s[--n] = 0;
 }
 
-// The default window of the prompts: screen rows 7-11, columns 10-70.
-int open_prompt_box() {
-  int w = win_open(7, 10, 11, 70, "", kBoxStyle, 0, 0, 3, ' ');
-  if (w < 0) kit_fatal("Out of memory in stub function");
-  return w;
-}
-
 }  // namespace
 
 int date_field_check(char* text) {
@@ -116,11 +109,17 @@ int quick_yes_no(const char* text) {
   return key == 'Y' || key == 'y';
 }
 
+int prompt_box_open() {
+  int w = win_open(7, 10, 11, 70, "", kBoxStyle, 0, 0, 3, ' ');
+  if (w < 0) kit_fatal("Out of memory in stub function");
+  return w;
+}
+
 int prompt_line(const char* text) {
   char answer[kAnswerWidth + 1];
   memset(answer, ' ', kAnswerWidth);
   answer[kAnswerWidth] = 0;
-  int w = open_prompt_box();
+  int w = prompt_box_open();
   int len = int(strlen(text));
   win_print_at(w, 1, 4, text, -1);
   bool menu = strcmp(text, "What MENU?") == 0;
@@ -144,7 +143,7 @@ int prompt_line(const char* text) {
 int prompt_date(const char* text, int use_line_buffer) {
   char answer[13];
   snprintf(answer, sizeof answer, "%.12s", use_line_buffer ? words.line : "00/00/00");
-  int w = open_prompt_box();
+  int w = prompt_box_open();
   win_print_at(w, 1, 4, text, -1);
   int form = form_create(w);
   field_define(form, 1, int(strlen(text)) + 5, "99/99/99", answer, date_field_check, "", -1);

@@ -8,7 +8,6 @@
 #include "core/settings.h"
 #include "core/words.h"
 #include "kit/colours.h"
-#include "kit/fatal.h"
 #include "kit/form.h"
 #include "kit/keys.h"
 #include "kit/menu.h"
@@ -25,8 +24,6 @@
 #include "store/sigs.h"
 
 namespace {
-
-constexpr int kBoxStyle = kWinFrame | kWinShown | kWinCursor;
 
 // The SIG's forum or catalog file: the first word of its name and the extension.
 void sig_file_name(const char* ext, char* out, size_t size) {
@@ -47,12 +44,11 @@ int reader_check(const char* ext, const char* before, const char* after) {
   return 0;
 }
 
-// A box at screen rows 7-11, columns 10-70 asking for a message number, the
-// label at label_col of its middle line and the field at column 28.
+// The prompts' box asking for a message number, the label at label_col of
+// its middle line and the field at column 28.
 // 1 for Esc; otherwise 0 with the number typed (0 for none).
 int ask_message_number(const char* label, int label_col, int32_t preset, long* number) {
-  int w = win_open(7, 10, 11, 70, "", kBoxStyle, 0, 0, 3, ' ');
-  if (w < 0) kit_fatal("Out of memory in stub function");
+  int w = prompt_box_open();
   win_print_at(w, 1, label_col, label, -1);
   char text[8];
   snprintf(text, sizeof text, "%6lu", (unsigned long)uint32_t(preset) % 1000000);

@@ -71,11 +71,6 @@ void print_question(int w, const char* text) {
   print_centred(w, 1, kQuestionWidth, text + cut + (text[cut] == ' '), -1);
 }
 
-void trim_right(char* s) {
-  size_t n = strlen(s);
-  while (n > 0 && s[n - 1] == ' ') s[--n] = 0;
-}
-
 // The box of the choices that need a date or numbers.  0 with the method
 // text in `method`; 1 when cancelled or refused.
 int ask_method(int choice, char* method, size_t size) {
@@ -107,8 +102,7 @@ int ask_method(int choice, char* method, size_t size) {
     kit_push_key(kKeyEsc);
     return 1;
   }
-  trim_right(start);
-  trim_right(stop);
+  // Trailing blanks end the numbers; an empty one is 0.
   int first = atoi(choice == kSince ? date : start), last = atoi(stop);   // six digits at most
   // The blank date (month 0) names no day to read from.
   if (first <= 0 || (choice == kRange && (last <= 0 || last < first))) {

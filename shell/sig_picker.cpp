@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kPickerStyle = kWinShown;
-constexpr const char* kPicture = "xxxxxxxxxxxxxxxxxxxx";   // 20 characters
+constexpr char kPicture[] = "xxxxxxxxxxxxxxxxxxxx";   // 20 characters
 
 // Where a picker's window and list go.
 struct PickerPlace {
@@ -46,8 +46,8 @@ int run_picker(const PickerPlace& p, int list) {
   picklist_set_keys(kKeyUp, kKeyDown);
   int w = win_open(p.top, p.left, p.bottom, p.right, "", kPickerStyle, p.vrows, p.vcols, 1, ' ');
   if (w < 0) kit_fatal("Out of memory in stub function");
-  char answer[sizeof "xxxxxxxxxxxxxxxxxxxx"];
-  snprintf(answer, sizeof answer, "%20s", "");
+  char answer[sizeof kPicture];
+  snprintf(answer, sizeof answer, "%*s", int(sizeof kPicture - 1), "");
   int form = form_create(w);
   int f = field_define(form, p.field_row, p.field_col, kPicture, answer, nullptr, "", list);
   field_set_attrs(form, f, 0x07, 0x17);
@@ -61,11 +61,6 @@ void answer_first_word(const char* name) {
   char first[20];
   snprintf(first, sizeof first, "%.*s", int(strcspn(name, " ")), name);
   snprintf(words.line, sizeof words.line, "%s", first);
-}
-
-int topic_count() {
-  int n = sig_table.rec.topic_count;
-  return n < 0 ? 0 : n > kMaxTopics ? kMaxTopics : n;
 }
 
 void delete_topic(int t) {
@@ -122,7 +117,7 @@ int topic_pick(TopicMode mode) {
     return -1;
   }
   int n = 0;
-  for (int i = 0; i < topic_count(); i++) {
+  for (int i = 0; i < topics_in_use(); i++) {
     if (strlen(r.topic_name[i]) <= 2) continue;
     pk.items[n] = {r.topic_name[i], r.topic_name[i]};
     pk.index[n++] = i;

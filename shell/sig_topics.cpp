@@ -20,11 +20,6 @@ namespace {
 
 constexpr int kLastDatedSig = 27;   // SIGs further down the table get no date
 
-int topic_count() {
-  int n = sig_table.rec.topic_count;
-  return n < 0 ? 0 : n > kMaxTopics ? kMaxTopics : n;
-}
-
 void catalog_off() {
   kit_beep();
   sig_options[kOptionCatalog] = 0;
@@ -63,7 +58,7 @@ void update_topics_dialog() {
   int box = question_box_open(6, 20, 13, 58);
   int all = ask_in_box(box, 38, "Update ALL Topics?");
   if (all < 0) catalog_off();
-  for (int t = 0; all >= 0 && t < topic_count(); t++) {
+  for (int t = 0; all >= 0 && t < topics_in_use(); t++) {
     if (all == 1) {
       set_update(t, 1, &changed);
       continue;
@@ -108,11 +103,11 @@ int topic_defaults_action(int) {
     sig_options[kOptionTopicDefaults] = 0;
   } else if (all == 1) {
     status_show(" Please wait ... updating...");
-    for (int t = 0; t < topic_count(); t++) r.topic_read[t] = 1;
+    for (int t = 0; t < topics_in_use(); t++) r.topic_read[t] = 1;
     sig_options[kOptionTopicDefaults] = 1;
     changed = true;
   }
-  for (int t = 0; all == 0 && t < topic_count(); t++) {
+  for (int t = 0; all == 0 && t < topics_in_use(); t++) {
     bool on = r.topic_read[t] == 1;
     char question[64];
     snprintf(question, sizeof question, on ? "\"%.19s\" is now ON. Turn it OFF?" : "\"%.19s\" is now OFF. Turn it ON?",

@@ -95,6 +95,7 @@ int topic_remove(const char* name);              // 0 removed, 1 no such topic
 int topic_remove_at(int index);                  // the same for one known topic
 int topic_select(int n);
 bool sig_has_no_topics();
+int topics_in_use();                             // topic_count kept to 0-16
 
 // A topic's date set by hand: typed as MM/DD/YY, stored as "D-MON-YYYY"
 // (years 51-99 in the 1900s, 00-50 in the 2000s; "00/00/00", the entire

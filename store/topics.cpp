@@ -129,3 +129,5 @@ int topic_select(int n) {
 }
 
 bool sig_has_no_topics() { return sig_table.rec.topic_count == 0; }
+
+int topics_in_use() { return used_topics(sig_table.rec); }
