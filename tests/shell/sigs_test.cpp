@@ -2,6 +2,7 @@
 // pickers and "SIG Controls...".
 #include <cstring>
 
+#include "core/app.h"
 #include "core/settings.h"
 #include "core/words.h"
 #include "kit/kit.h"
@@ -287,4 +288,25 @@ TEST_F(Sigs, TopicPickerModes) {
   EXPECT_EQ(topic_select(0), 0);
   EXPECT_STREQ(words.line, "Utilities");
   EXPECT_EQ(kit_beep_count(), 0);
+}
+
+TEST_F(Sigs, SigConferenceAreaIsTheChosenSig) {
+  install_sig("ALPHA");
+  install_sig("BETA");
+  start_shell();
+  keys("c<F4><Down><Enter><Down><Enter>");   // Conference, SIG Conference Area, BETA
+  run_main_loop(4);
+  EXPECT_EQ(conference_area, 2);
+  EXPECT_EQ(app.session_requested, 1);
+  EXPECT_EQ(app.session_kind, 2);
+}
+
+TEST_F(Sigs, SigConferenceAreaWithoutSigsStartsNothing) {
+  start_shell();
+  keys("c<F4><Down><Enter><Dump>x<Esc><Esc>");   // the message is held until a key
+  run_main_loop(1);
+  EXPECT_EQ(app.session_requested, 0);
+  EXPECT_EQ(kit_beep_count(), 1);
+  // The Communications pull-down reaches down over the status line's middle.
+  EXPECT_NE(take_dumps().find("\nNo SIG Sessions sched"), std::string::npos);
 }
