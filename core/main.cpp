@@ -14,6 +14,7 @@
 #include "shell/mainwin.h"
 #include "shell/menus.h"
 #include "shell/settings_dialog.h"
+#include "shell/sig_picker.h"
 #include "shell/status.h"
 #include "store/import.h"
 #include "store/mailbox.h"
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
     main_window_open();
     status_line_create();
     settings_picklists_create();
+    sig_pickers_create();
   } else if (first_run_state == 1) {
     settings_write_new();
     snprintf(cfg->Username, sizeof cfg->Username, "FTP");

@@ -23,6 +23,7 @@ struct KeyState {
   int beeps = 0;
   IdleHook idle = nullptr;
   int help_window = -1;
+  bool help_held = false;
   int clock_window = -1, clock_col = 72, clock_attr = 7;
   char clock_shown[9] = "";
 };
@@ -43,7 +44,10 @@ int kit_get_key() {
     if (ks.idle) ks.idle();
     presenter_flush();
     uint16_t w = keyboard_read();
-    if (w) return keyboard_code(w);
+    if (w) {
+      ks.help_held = false;
+      return keyboard_code(w);
+    }
     if (keyboard_exhausted()) return keyboard_code(keyboard_keys_ended());
     clock_idle(kIdleWaitMs);
   }
@@ -78,8 +82,10 @@ IdleHook kit_idle_hook() { return ks.idle; }
 
 void kit_set_help_window(int w) { ks.help_window = w; }
 
+void kit_help_hold() { ks.help_held = true; }
+
 void kit_help_line(const char* text) {
-  if (!win_is_open(ks.help_window)) return;
+  if (!win_is_open(ks.help_window) || ks.help_held) return;
   char blank[kHelpWidth + 1];
   memset(blank, ' ', kHelpWidth);
   blank[kHelpWidth] = 0;

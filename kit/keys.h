@@ -38,6 +38,10 @@ IdleHook kit_idle_hook();
 // columns 0-51 are blanked.
 void kit_set_help_window(int w);
 void kit_help_line(const char* text);
+// Keeps what the help window shows (a message) until the next key from the
+// keyboard: help lines written before it (menus unwinding through queued
+// keys, a form opening) leave the message alone.
+void kit_help_hold();
 
 // The clock: hh:mm:ss written at (0, col) of its window when the second changes.
 void kit_set_clock(int w, int col, int attr);

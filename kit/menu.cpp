@@ -315,6 +315,11 @@ void menu_item_remove(int menu, int item) {
   if (m.current >= m.count) m.current = -1;
 }
 
+void menu_item_set_help(int menu, int item, const char* help) {
+  if (!valid(menu) || item < 0 || item >= ms.menus[menu].count) return;
+  snprintf(ms.menus[menu].items[item].help, sizeof ms.menus[menu].items[item].help, "%s", help ? help : "");
+}
+
 void menu_set_title(int menu, const char* title) {
   if (!valid(menu)) return;
   snprintf(ms.menus[menu].title, sizeof ms.menus[menu].title, "%s", title ? title : "");
@@ -358,12 +363,15 @@ void menu_toggle_current() {
   if (v) *v = *v ? 0 : 1;
 }
 
-
 int menu_running() { return ms.depth > 0 ? ms.running[ms.depth - 1] : -1; }
 int menu_parent(int menu) { return valid(menu) ? ms.menus[menu].parent : -1; }
 int menu_style(int menu) { return valid(menu) ? ms.menus[menu].style : 0; }
 int menu_current_item(int menu) { return valid(menu) ? ms.menus[menu].current : -1; }
 int menu_item_count(int menu) { return valid(menu) ? ms.menus[menu].count : 0; }
+
+void menu_set_current(int menu, int item) {
+  if (valid(menu) && item >= 0 && item < ms.menus[menu].count) ms.menus[menu].current = item;
+}
 
 namespace {
 const MenuItem* item_of(int menu, int item) {

@@ -53,6 +53,7 @@ int menu_create(int row, int col, const char* title, int style, MenuAttrs attrs,
 int menu_item_add(int menu, const char* text, int hotkey, int kind, MenuAction action,
                   int submenu, int16_t* toggle, const char* help);   // item index or -1
 void menu_item_remove(int menu, int item);
+void menu_item_set_help(int menu, int item, const char* help);
 void menu_set_title(int menu, const char* title);
 void menu_move(int menu, int row, int col);
 
@@ -64,6 +65,7 @@ int menu_running();            // the innermost menu being run, -1 none
 int menu_parent(int menu);     // the menu that opened it as a submenu, -1 none
 int menu_style(int menu);
 int menu_current_item(int menu);
+void menu_set_current(int menu, int item);   // where the next run starts
 int menu_item_count(int menu);
 const char* menu_item_help(int menu, int item);
 int16_t* menu_item_toggle(int menu, int item);

@@ -16,7 +16,11 @@ struct PickList {
   char header[kPickHeaderMax];
   PickItem items[kMaxPickItems];
   int count;
+  int last;   // the answer of the last run
 };
+
+constexpr int kScreenRows = 25;
+constexpr int kMaxShown = kScreenRows - 2;   // with the frame, the whole screen
 
 struct PickState {
   PickList lists[kMaxPickLists];
@@ -66,7 +70,15 @@ int picklist_create(const char* header, const PickItem* items, int count) {
   snprintf(l.header, sizeof l.header, "%s", header);
   for (int i = 0; i < count; i++) l.items[i] = items[i];
   l.count = count;
+  l.last = -1;
   return pk.count++;
+}
+
+void picklist_set_items(int list, const PickItem* items, int count) {
+  if (!valid(list) || count < 0 || count > kMaxPickItems) return;
+  PickList& l = pk.lists[list];
+  for (int i = 0; i < count; i++) l.items[i] = items[i];
+  l.count = count;
 }
 
 void picklist_set_header(int list, const char* header) {
@@ -96,15 +108,19 @@ void picklist_set_keys(int prev, int next) {
   pk.next_key = next;
 }
 
+int picklist_last(int list) { return valid(list) ? pk.lists[list].last : -1; }
+
 int picklist_run(int list) {
-  if (!valid(list) || pk.lists[list].count == 0) return -1;
-  const PickList& l = pk.lists[list];
+  if (!valid(list)) return -1;
+  PickList& l = pk.lists[list];
+  l.last = -1;
+  if (l.count == 0) return -1;
   Header h = parse(l.header);
   int width = int(strlen(h.title));
   for (int i = 0; i < l.count; i++) width = std::max(width, int(strlen(l.items[i].text)) + 2);
-  int shown = std::clamp(h.shown, 1, l.count);
+  int shown = std::clamp(h.shown, 1, std::min(l.count, kMaxShown));
   int rows = shown + 2, cols = width + 2;
-  int top = std::clamp(h.row, 0, 25 - rows);
+  int top = std::clamp(h.row, 0, kScreenRows - rows);
   int left = std::clamp(h.col, 0, 80 - cols);
   int w = win_open(top, left, top + rows - 1, left + cols - 1, h.title, kWinFrame | kWinShown, 0, 0, 1, ' ');
   if (w < 0) return -1;
@@ -127,6 +143,7 @@ int picklist_run(int list) {
     if (key == pk.prev_key && current > 0) current--;
   }
   win_close(w);
+  l.last = chosen;
   return chosen;
 }
 

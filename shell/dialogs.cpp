@@ -45,20 +45,13 @@ void trim_right(char* s) {
   while (n > 0 && s[n - 1] == ' ') s[--n] = 0;
 }
 
+}  // namespace
+
 int date_field_check(char* text) {
   if (date_check(text) == 0) return 0;
   kit_beep();
   return 1;
 }
-
-// The default window of the prompts: screen rows 7-11, columns 10-70.
-int open_prompt_box() {
-  int w = win_open(7, 10, 11, 70, "", kBoxStyle, 0, 0, 3, ' ');
-  if (w < 0) kit_fatal("Out of memory in stub function");
-  return w;
-}
-
-}  // namespace
 
 void dialogs_reset() {
   ds = DialogState{};
@@ -83,15 +76,31 @@ void print_centred(int window, int row, int width, const char* text, int attr) {
   win_print_at(window, row, col < 0 ? 0 : col, text, attr);
 }
 
-int ask_yes_no(const char* text) {
-  int w = win_open(6, 20, 13, 58, "", kBoxStyle, 6, 37, 3, ' ');
+int question_box_open(int top, int left, int bottom, int right) {
+  int w = win_open(top, left, bottom, right, "", kBoxStyle, 0, 0, 3, ' ');
   if (w < 0) kit_fatal("Unable to open yes_or_no.  Aborting");
-  print_centred(w, 1, 38, text, -1);
+  return w;
+}
+
+int ask_in_box(int window, int width, const char* text) {
+  char blank[kMaxVirtualCols + 1];
+  snprintf(blank, sizeof blank, "%*s", win_text_cols(window), "");
+  win_print_at(window, 1, 0, blank, -1);
+  print_centred(window, 1, width, text, -1);
   dialog_answer = 0;
+  // The bar starts on "Yes" and the queued Right moves it to "No" before
+  // the user sees it, however the last question was answered.
+  menu_set_current(ds.yes_no_bar, 0);
   kit_push_key(kKeyRight);
-  menu_run(ds.yes_no_bar);
-  win_close(w);
+  if (menu_run(ds.yes_no_bar) == 0) return -1;
   return dialog_answer;
+}
+
+int ask_yes_no(const char* text) {
+  int w = question_box_open(6, 20, 13, 58);
+  int answer = ask_in_box(w, 38, text);
+  win_close(w);
+  return answer == 1;
 }
 
 int quick_yes_no(const char* text) {
@@ -100,11 +109,17 @@ int quick_yes_no(const char* text) {
   return key == 'Y' || key == 'y';
 }
 
+int prompt_box_open() {
+  int w = win_open(7, 10, 11, 70, "", kBoxStyle, 0, 0, 3, ' ');
+  if (w < 0) kit_fatal("Out of memory in stub function");
+  return w;
+}
+
 int prompt_line(const char* text) {
   char answer[kAnswerWidth + 1];
   memset(answer, ' ', kAnswerWidth);
   answer[kAnswerWidth] = 0;
-  int w = open_prompt_box();
+  int w = prompt_box_open();
   int len = int(strlen(text));
   win_print_at(w, 1, 4, text, -1);
   bool menu = strcmp(text, "What MENU?") == 0;
@@ -128,7 +143,7 @@ int prompt_line(const char* text) {
 int prompt_date(const char* text, int use_line_buffer) {
   char answer[13];
   snprintf(answer, sizeof answer, "%.12s", use_line_buffer ? words.line : "00/00/00");
-  int w = open_prompt_box();
+  int w = prompt_box_open();
   win_print_at(w, 1, 4, text, -1);
   int form = form_create(w);
   field_define(form, 1, int(strlen(text)) + 5, "99/99/99", answer, date_field_check, "", -1);

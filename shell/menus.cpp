@@ -11,6 +11,10 @@
 #include "kit/menu.h"
 #include "shell/dialogs.h"
 #include "shell/menu_actions.h"
+#include "shell/sig_menu.h"
+#include "shell/sig_options.h"
+#include "shell/sig_topics.h"
+#include "shell/sig_utilities.h"
 #include "shell/toggles.h"
 
 ShellMenus shell_menus;
@@ -100,7 +104,7 @@ const ItemSpec kItems[] = {
      nullptr},
     {&ShellMenus::comms, "OK to AutoPrint Session Log", 0, 512, autoprint_toggle, nullptr, &sw.autoprint, nullptr},
     {&ShellMenus::comms, "", 0, 2, nullptr, nullptr, nullptr, nullptr},
-    {&ShellMenus::comms, "SIG Controls...", 0, 260, NA, nullptr, nullptr, nullptr},
+    {&ShellMenus::comms, "SIG Controls...", 0, 260, sig_controls_action, nullptr, nullptr, nullptr},
 
     // File Transfer Protocols.
     {&ShellMenus::protocols, "Xmodem ", 0, 512, protocol_choice, nullptr, &protocol_marks[1], nullptr},
@@ -110,7 +114,7 @@ const ItemSpec kItems[] = {
 
     // Conference Area Selector.
     {&ShellMenus::conference, "MAIN Menu Conference Area", 0, 20, conference_main_area, nullptr, nullptr, nullptr},
-    {&ShellMenus::conference, "SIG Conference Area", 0, 20, NA, nullptr, nullptr, nullptr},
+    {&ShellMenus::conference, "SIG Conference Area", 0, 20, conference_sig_area, nullptr, nullptr, nullptr},
 
     // Utilities.
     {&ShellMenus::utilities, "DOS Shell", 0, 196, NA, nullptr, nullptr, "Temporary exit to DOS"},
@@ -123,10 +127,10 @@ const ItemSpec kItems[] = {
     {&ShellMenus::utilities, "Calculate Monthly Usage", 0, 4, NA, nullptr, nullptr,
      "Total session minutes for a specified month"},
     {&ShellMenus::utilities, "", 0, 2, nullptr, nullptr, nullptr, nullptr},
-    {&ShellMenus::utilities, "Add New SIG", 0, 4, NA, nullptr, nullptr, nullptr},
+    {&ShellMenus::utilities, "Add New SIG", 0, 4, add_sig_action, nullptr, nullptr, nullptr},
     {&ShellMenus::utilities, "Edit SIG...", 0, 8, nullptr, &ShellMenus::sig_edit, nullptr, nullptr},
-    {&ShellMenus::utilities, "Delete SIG", 0, 4, NA, nullptr, nullptr, nullptr},
-    {&ShellMenus::utilities, "Zero Message Counter", 0, 4, NA, nullptr, nullptr, nullptr},
+    {&ShellMenus::utilities, "Delete SIG", 0, 4, delete_sig_action, nullptr, nullptr, nullptr},
+    {&ShellMenus::utilities, "Zero Message Counter", 0, 4, zero_counter_action, nullptr, nullptr, nullptr},
 
     // Import Options.
     {&ShellMenus::import_options, "Email Messages", 0, 4, NA, nullptr, nullptr, "Import EMAIL Messages"},
@@ -134,9 +138,9 @@ const ItemSpec kItems[] = {
     {&ShellMenus::import_options, "Database Files", 0, 4, NA, nullptr, nullptr, "Import DATABASE Catalogs"},
 
     // SIG Edit Options.
-    {&ShellMenus::sig_edit, "Edit SIG Name", 0, 4, NA, nullptr, nullptr, nullptr},
-    {&ShellMenus::sig_edit, "Edit SIG Topic", 0, 4, NA, nullptr, nullptr, nullptr},
-    {&ShellMenus::sig_edit, "Delete SIG Topic", 0, 4, NA, nullptr, nullptr, nullptr},
+    {&ShellMenus::sig_edit, "Edit SIG Name", 0, 4, edit_sig_name_action, nullptr, nullptr, nullptr},
+    {&ShellMenus::sig_edit, "Edit SIG Topic", 0, 4, edit_sig_topic_action, nullptr, nullptr, nullptr},
+    {&ShellMenus::sig_edit, "Delete SIG Topic", 0, 4, delete_sig_topic_action, nullptr, nullptr, nullptr},
 
     // Email.
     {&ShellMenus::email, "READ NEW Messages", 0, 4, NA, nullptr, nullptr, "Read NEW MAIL Messages"},
@@ -179,7 +183,7 @@ const ItemSpec kItems[] = {
     {&ShellMenus::sig_menu, "JUMP to...", 0, 4, jump_action, nullptr, nullptr,
      "Position file to a specified message number"},
     {&ShellMenus::sig_menu, "FORUM Search...", 0, 8, nullptr, &ShellMenus::forum_search, nullptr, "Search by keyword"},
-    {&ShellMenus::sig_menu, "RESET File Pointer (Disk)", 0, 4, NA, nullptr, nullptr,
+    {&ShellMenus::sig_menu, "RESET File Pointer (Disk)", 0, 4, high_marker_action, nullptr, nullptr,
      "This pointer determines what is \"NEW\""},
     {&ShellMenus::sig_menu, "CREATE New Forum Message", 0, 4, topic_checked_action, nullptr, nullptr,
      "Add a New Message to the Forum"},
@@ -191,14 +195,15 @@ const ItemSpec kItems[] = {
     {&ShellMenus::sig_menu, "SEARCH Database...", 0, 8, nullptr, &ShellMenus::db_search, nullptr, "Search by Keyword"},
     {&ShellMenus::sig_menu, "FILE Upload To Database", 0, 4, topic_checked_action, nullptr, nullptr,
      "Database Upload Utility"},
-    {&ShellMenus::sig_menu, "UPDATE Database Catalog", 0, 4, topic_checked_action, nullptr, nullptr,
+    {&ShellMenus::sig_menu, "UPDATE Database Catalog", 0, 4, update_catalog_action, nullptr, nullptr,
      "Download new file descriptions"},
     {&ShellMenus::sig_menu, "DOWNLOADS Pending", 0, 4, NA, nullptr, nullptr, "Scan files waiting for download"},
     {&ShellMenus::sig_menu, "PENDING Uploads", 0, 4, NA, nullptr, nullptr, "Scan files waiting for upload"},
-    {&ShellMenus::sig_menu, "EXPLICIT File Download", 0, 4, NA, nullptr, nullptr,
+    {&ShellMenus::sig_menu, "EXPLICIT File Download", 0, 4, explicit_download_action, nullptr, nullptr,
      "Requires that you know the file name and topic"},
     {&ShellMenus::sig_menu, "", 0, 2, nullptr, nullptr, nullptr, nullptr},
-    {&ShellMenus::sig_menu, "OPTIONS, DEFAULTS, & CONTROLS", 0, 4, NA, nullptr, nullptr, "Set SIG Defaults"},
+    {&ShellMenus::sig_menu, "OPTIONS, DEFAULTS, & CONTROLS", 0, 4, sig_options_action, nullptr, nullptr,
+     "Set SIG Defaults"},
 
     // Forum and database searches.
     {&ShellMenus::forum_search, "KEYWORD Search", 0, 20, NA, nullptr, nullptr, nullptr},
@@ -218,33 +223,50 @@ const ItemSpec kItems[] = {
     {&ShellMenus::sig_options, "Post New Messages", 0, 512, sig_option_toggle, nullptr, &sig_options[3], nullptr},
     {&ShellMenus::sig_options, "Download Database Files", 0, 512, sig_option_toggle, nullptr, &sig_options[4], nullptr},
     {&ShellMenus::sig_options, "Upload Database Files", 0, 512, sig_option_toggle, nullptr, &sig_options[5], nullptr},
-    {&ShellMenus::sig_options, "Update Database Catalog...", 0, 512, sig_option_toggle, nullptr, &sig_options[6],
-     nullptr},
+    {&ShellMenus::sig_options, "Update Database Catalog...", 0, 512, sig_option_toggle, nullptr,
+     &sig_options[kOptionCatalog], nullptr},
     {&ShellMenus::sig_options, "Update Topic List", 0, 512, sig_option_toggle, nullptr, &sig_options[7],
      "Don't use this unless there have been online changes"},
     {&ShellMenus::sig_options, "", 0, 2, nullptr, nullptr, nullptr, nullptr},
-    {&ShellMenus::sig_options, "Select Message Download Method...", 0, 768, NA, nullptr, &sig_options[8], nullptr},
-    {&ShellMenus::sig_options, "Change Topic Defaults...", 0, 768, NA, nullptr, &sig_options[9], nullptr},
-    {&ShellMenus::sig_options, "Auxiliary Command Script", 0, 768, NA, nullptr, &sig_options[10], nullptr},
+    {&ShellMenus::sig_options, "Select Message Download Method...", 0, 768, download_method_action, nullptr,
+     &sig_options[kOptionMethod], nullptr},
+    {&ShellMenus::sig_options, "Change Topic Defaults...", 0, 768, topic_defaults_action, nullptr,
+     &sig_options[kOptionTopicDefaults], nullptr},
+    {&ShellMenus::sig_options, "Auxiliary Command Script", 0, 768, aux_script_action, nullptr,
+     &sig_options[kOptionAuxScript], nullptr},
     {&ShellMenus::sig_options, "", 0, 2, nullptr, nullptr, nullptr, nullptr},
-    {&ShellMenus::sig_options, "Re-Set Menu Location...", 0, 4, NA, nullptr, nullptr, nullptr},
+    {&ShellMenus::sig_options, "Re-Set Menu Location...", 0, 4, menu_location_action, nullptr, nullptr, nullptr},
 
     // Message Download Options.
-    {&ShellMenus::download_options, "Read SINCE a specified date", 0, 20, NA, nullptr, nullptr, nullptr},
-    {&ShellMenus::download_options, "Read FROM a specified number", 0, 20, NA, nullptr, nullptr, nullptr},
-    {&ShellMenus::download_options, "Read a specified RANGE of messages", 0, 20, NA, nullptr, nullptr, nullptr},
-    {&ShellMenus::download_options, "Read only messages WAITING for you", 0, 20, NA, nullptr, nullptr, nullptr},
-    {&ShellMenus::download_options, "Read NEW messages in THREAD order", 0, 20, NA, nullptr, nullptr, nullptr},
-    {&ShellMenus::download_options, "Restore DEFAULTS", 0, 20, NA, nullptr, nullptr, nullptr},
+    {&ShellMenus::download_options, "Read SINCE a specified date", 0, 20, download_choice_action, nullptr, nullptr,
+     nullptr},
+    {&ShellMenus::download_options, "Read FROM a specified number", 0, 20, download_choice_action, nullptr, nullptr,
+     nullptr},
+    {&ShellMenus::download_options, "Read a specified RANGE of messages", 0, 20, download_choice_action, nullptr, nullptr,
+     nullptr},
+    {&ShellMenus::download_options, "Read only messages WAITING for you", 0, 20, download_choice_action, nullptr, nullptr,
+     nullptr},
+    {&ShellMenus::download_options, "Read NEW messages in THREAD order", 0, 20, download_choice_action, nullptr, nullptr,
+     nullptr},
+    {&ShellMenus::download_options, "Restore DEFAULTS", 0, 20, download_choice_action, nullptr, nullptr,
+     nullptr},
 
     // Yes/No with the download choice.
-    {&ShellMenus::yes_no_download, "Yes", 0, 4, nullptr, nullptr, nullptr, nullptr},
+    {&ShellMenus::yes_no_download, "Yes", 0, 4, download_yes_action, nullptr, nullptr, nullptr},
     {&ShellMenus::yes_no_download, "No", 0, 136, nullptr, &ShellMenus::download_options, nullptr, nullptr},
 };
+
+struct TreeState {
+  int sigs_title = -1;   // the bar's "SIGS" item
+};
+
+TreeState tree;
 
 }  // namespace
 
 void sigs_menu_rebuild() {
+  menu_item_set_help(shell_menus.main_bar, tree.sigs_title,
+                     cfg->SigCount > 0 ? " SIGS Forums & Databases" : " Select UTILITIES to install new SIGS");
   int m = shell_menus.sigs;
   while (menu_item_count(m) > 0) menu_item_remove(m, menu_item_count(m) - 1);
   int n = cfg->SigCount < 0 ? 0 : cfg->SigCount > kMaxSigs ? kMaxSigs : cfg->SigCount;
@@ -255,6 +277,7 @@ void sigs_menu_rebuild() {
 
 void menu_tree_reset() {
   shell_menus = ShellMenus{};
+  tree = TreeState{};
   conference_area = 0;
   protocol_marks_set(0);
   for (int16_t& v : sig_options) v = 0;
@@ -272,12 +295,9 @@ void menu_tree_build() {
     }
   }
   for (const ItemSpec& it : kItems) {
-    const char* help = it.help;
-    if (it.submenu == &ShellMenus::sigs) {
-      help = cfg->SigCount > 0 ? " SIGS Forums & Databases" : " Select UTILITIES to install new SIGS";
-    }
-    menu_item_add(shell_menus.*it.menu, it.text, it.hotkey, it.kind, it.action,
-                  it.submenu ? shell_menus.*it.submenu : -1, it.toggle, help);
+    int i = menu_item_add(shell_menus.*it.menu, it.text, it.hotkey, it.kind, it.action,
+                          it.submenu ? shell_menus.*it.submenu : -1, it.toggle, it.help);
+    if (it.submenu == &ShellMenus::sigs) tree.sigs_title = i;
   }
   sigs_menu_rebuild();
   session_switches_load();

@@ -34,5 +34,6 @@ int menu_key_filter(int key);
 void menu_tree_reset();   // the tree's numbers, switches and the filter back to start (tests)
 void menu_filter_reset();
 
-// The SIGS pull-down's items follow the SIG table (after a SIG is added or removed).
+// The SIGS pull-down's items, and the help line of its title on the bar,
+// follow the SIG table (after a SIG is added, renamed or removed).
 void sigs_menu_rebuild();

@@ -75,6 +75,9 @@ void status_show(const char* text) {
   char shown[kMessageWidth + 1];
   snprintf(shown, sizeof shown, "%-*.*s", kMessageWidth, kMessageWidth, text ? text : "");
   win_print_at(st.window, 0, 0, shown, -1);
+  // A message stays until the user presses a key, even while menus unwind
+  // through queued keys and show their help lines.
+  if (text && text[0]) kit_help_hold();
 }
 
 void status_show_hold(const char* text) {
@@ -97,6 +100,7 @@ void status_text_at(const char* text, int col) { win_print_at(st.window, 0, col,
 void status_beep_show(const char* text) {
   kit_beep();
   win_print_at(st.window, 0, 0, text, -1);
+  if (text[0]) kit_help_hold();
 }
 
 int status_min_length(const char* text, int n) {

@@ -16,7 +16,7 @@ void status_line_recreate();  // after a session: closed, idle hook removed, mad
 void status_clock_reinstall();  // the clock back as idle hook after someone borrowed it
 int status_line_window();
 
-void status_show(const char* text);
+void status_show(const char* text);        // stays until the next key typed
 void status_show_hold(const char* text);   // waits for a key and queues it again
 void status_hold();           // after an error: waits for a key, F1 first queues Esc,
                               // the key is queued again, the message erased (an

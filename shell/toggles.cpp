@@ -10,12 +10,6 @@
 int16_t protocol_marks[6];
 int16_t sig_options[kSigOptions];
 
-namespace {
-
-constexpr int kCatalogOption = 6;   // bit 64, "Update Database Catalog..."
-
-}  // namespace
-
 void protocol_marks_set(int code) {
   for (int16_t& m : protocol_marks) m = 0;
   if (code >= 1 && code <= 5) protocol_marks[code] = 1;
@@ -38,6 +32,13 @@ void sig_options_store(int sig) {
     if (sig_options[i]) word = uint16_t(word | (1u << i));
   }
   cfg->SigFlags[sig] = word;
+}
+
+void sig_options_commit() {
+  if (current_sig < 0 || current_sig >= kMaxSigs) return;
+  uint16_t before = cfg->SigFlags[current_sig];
+  sig_options_store(current_sig);
+  if (cfg->SigFlags[current_sig] != before) settings_dirty = 1;
 }
 
 int master_switch_toggle(int) {
@@ -69,7 +70,7 @@ int sig_option_toggle(int) {
   settings_dirty = 1;
   int m = menu_running();
   int16_t* v = menu_item_toggle(m, menu_current_item(m));
-  if (v == &sig_options[kCatalogOption] && *v) {
+  if (v == &sig_options[kOptionCatalog] && *v) {
     // Only "UPDATE Database Catalog" sets this option.
     kit_beep();
     *v = 0;

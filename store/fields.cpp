@@ -4,6 +4,9 @@
 #include <cctype>
 #include <cstring>
 
+const char* const kMonthWords[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                     "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
 void field_set(char* field, size_t size, const char* text, size_t max) {
   memset(field, 0, size);
   if (!text) return;

@@ -11,3 +11,6 @@ void field_set_word_upper(char* field, size_t size, const char* text, size_t max
 
 // 1 when text begins with prefix (exact case).
 int field_begins(const char* text, const char* prefix);
+
+// The months as the service and the store's dates write them: "JAN" ... "DEC".
+extern const char* const kMonthWords[12];

@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr const char* kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                     "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-
 bool first_word_is(const char* text, const char* word) {
   while (*text == ' ') text++;
   size_t n = strlen(word);
@@ -40,7 +37,7 @@ void mail_today(char out[8]) {
   tm t{};
   localtime_r(&now, &t);
   memset(out, 0, 8);
-  snprintf(out, 8, "%2d-%s", t.tm_mday, kMonths[t.tm_mon % 12]);
+  snprintf(out, 8, "%2d-%s", t.tm_mday, kMonthWords[t.tm_mon % 12]);
 }
 
 void mail_new_upload(const char* file) {

@@ -151,7 +151,7 @@ int sig_record_reread() {
 
 void sig_record_clear() { memset(&sig_table.rec, 0, sizeof sig_table.rec); }
 
-void sig_install() {
+int sig_install() {
   int index = cfg->SigCount;
   sig_record_clear();
   sig_record& r = sig_table.rec;
@@ -163,10 +163,11 @@ void sig_install() {
   // Record i belongs to SIG i: the first SIG takes the empty record made at
   // start-up, every further one the place after the last.
   sig_table.pos = offset_of(index < 0 ? 0 : index);
-  if (sig_record_save() != 0) return;
+  if (sig_record_save() != 0) return 1;
   char text[64];
   snprintf(text, sizeof text, "%s SIG Installed.", r.sig_name);
   notify_status(text);
+  return 0;
 }
 
 void sig_rename() {

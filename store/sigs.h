@@ -79,7 +79,7 @@ int sig_record_load();      // record current_sig; 0 ok
 int sig_record_save();
 int sig_record_reread();
 void sig_record_clear();
-void sig_install();         // the new SIG at index SigCount (caller raises SigCount)
+int sig_install();          // the new SIG at index SigCount (caller raises SigCount); 0 written
 void sig_rename();
 void sig_remove();          // the current SIG, from the settings and SIGS.DAT
 void sig_set_read_method(const char* text);
@@ -92,5 +92,14 @@ void topic_set_date(int index, const char* text);
 int topic_add(const char* line);                 // index given, or -1 when full
 void topic_clear_all();
 int topic_remove(const char* name);              // 0 removed, 1 no such topic
+int topic_remove_at(int index);                  // the same for one known topic
 int topic_select(int n);
 bool sig_has_no_topics();
+int topics_in_use();                             // topic_count kept to 0-16
+
+// A topic's date set by hand: typed as MM/DD/YY, stored as "D-MON-YYYY"
+// (years 51-99 in the 1900s, 00-50 in the 2000s; "00/00/00", the entire
+// directory, gives day 0 and no month).  The reverse writes a stored date
+// as MM/DD/YY for the date prompt (unknown parts 00).
+int topic_date_from_typed(const char* typed, char out[20]);   // 0 done, 1 not a date
+void topic_date_to_typed(const char* stored, char out[9]);

@@ -70,12 +70,18 @@ void topic_clear_all() {
 }
 
 int topic_remove(const char* name) {
-  sig_record& r = sig_table.rec;
+  const sig_record& r = sig_table.rec;
   int count = used_topics(r);
   size_t n = strlen(name);
   int at = 0;
   while (at < count && strncmp(r.topic_name[at], name, n) != 0) at++;
-  if (at == count) return 1;
+  return topic_remove_at(at);
+}
+
+int topic_remove_at(int at) {
+  sig_record& r = sig_table.rec;
+  int count = used_topics(r);
+  if (at < 0 || at >= count) return 1;
   for (int i = at; i + 1 < count; i++) {
     memcpy(r.topic_name[i], r.topic_name[i + 1], sizeof r.topic_name[i]);
     memcpy(r.topic_date[i], r.topic_date[i + 1], sizeof r.topic_date[i]);
@@ -123,3 +129,5 @@ int topic_select(int n) {
 }
 
 bool sig_has_no_topics() { return sig_table.rec.topic_count == 0; }
+
+int topics_in_use() { return used_topics(sig_table.rec); }

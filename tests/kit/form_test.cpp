@@ -1,5 +1,7 @@
 // Forms, fields, pick lists and the date check.
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "kit/kit.h"
 #include "platform/video.h"
@@ -109,6 +111,42 @@ TEST_F(Forms, PickListKeepsToTheScreen) {
   EXPECT_EQ(top_seen, 21);
   keys("<Esc>");
   EXPECT_EQ(picklist_run(list), -1);
+}
+
+TEST_F(Forms, LongListFitsTheScreenTakesNewItemsAndScrolls) {
+  char names[30][8];
+  PickItem items[30];
+  for (int i = 0; i < 30; i++) {
+    snprintf(names[i], sizeof names[i], "ITEM%02d", i);
+    items[i] = {names[i], names[i]};
+  }
+  int list = picklist_create("5 10 32 1 Long", items, 2);
+  picklist_set_items(list, items, 30);
+  static int top_seen;
+  static bool last_shown;
+  struct Probe {
+    static void look() {
+      for (int r = 0; r < 25; r++) {
+        if (video.cells[r][10].ch == 218) top_seen = r;   // the list's top-left corner
+        std::string row;
+        for (int c = 11; c < 19; c++) row += char(video.cells[r][c].ch);
+        if (row == " ITEM29 ") last_shown = true;
+      }
+    }
+  };
+  top_seen = -1;
+  last_shown = false;
+  kit_set_idle_hook(Probe::look);
+  std::string down;
+  for (int i = 0; i < 29; i++) down += "<Down>";
+  keys((down + "<Enter>").c_str());
+  EXPECT_EQ(picklist_run(list), 29);
+  EXPECT_EQ(picklist_last(list), 29);
+  EXPECT_EQ(top_seen, 0);
+  EXPECT_TRUE(last_shown);
+  keys("<Esc>");
+  EXPECT_EQ(picklist_run(list), -1);
+  EXPECT_EQ(picklist_last(list), -1);
 }
 
 TEST(DateCheck, ValidDatesAndTheBlankDate) {

@@ -10,6 +10,7 @@
 #include "platform/video.h"
 #include "shell/dialogs.h"
 #include "shell/mainwin.h"
+#include "shell/menus.h"
 #include "shell/status.h"
 #include "store/mailbox.h"
 #include "tests/shell/shell_fixture.h"
@@ -82,13 +83,42 @@ TEST_F(ShellTest, YesNoAnswers) {
   struct Case {
     const char* keys;
     int answer;
-  } cases[] = {{"<Enter>", 0}, {"<Esc>", 0}, {"<Left><Enter>", 1}, {"y", 1}, {"<Left><Right><Enter>", 0}};
+  } cases[] = {{"<Enter>", 0}, {"<Enter>", 0},   // however the last one was answered
+               {"<Esc>", 0}, {"<Left><Enter>", 1}, {"y", 1}, {"<Left><Right><Enter>", 0}};
   for (const Case& c : cases) {
     keys(c.keys);
     EXPECT_EQ(ask_yes_no("Sure?"), c.answer) << c.keys;
     EXPECT_EQ(dialog_answer, c.answer) << c.keys;
     EXPECT_EQ(screen_row(7).substr(20, 10), std::string(10, ' ')) << "box closed after " << c.keys;
   }
+}
+
+TEST_F(ShellTest, QuestionInABoxTellsEscFromNo) {
+  start_shell();
+  int w = question_box_open(6, 10, 13, 68);
+  struct Case {
+    const char* keys;
+    int answer;
+  } cases[] = {{"<Enter>", 0}, {"<Esc>", -1}, {"y", 1}, {"<Enter>", 0}};
+  for (const Case& c : cases) {
+    keys(c.keys);
+    EXPECT_EQ(ask_in_box(w, 58, "Turn it ON?"), c.answer) << c.keys;
+  }
+  keys("<Dump><Esc>");
+  ask_in_box(w, 58, "Short?");   // a later question leaves nothing of the last
+  EXPECT_EQ(take_screens()[0].find("Turn"), std::string::npos);
+  win_close(w);
+}
+
+TEST_F(ShellTest, MessageStaysUntilTheNextKeyTyped) {
+  start_shell();
+  status_show("Done.");
+  kit_push_key(kKeyEsc);
+  menu_run(shell_menus.utilities);   // opened and left by a queued key: no help line
+  EXPECT_EQ(screen_row(24).substr(0, 6), "Done. ");
+  keys("<Down><Esc>");
+  menu_run(shell_menus.utilities);
+  EXPECT_EQ(screen_row(24).substr(0, 36), "Review results of most recent login ");
 }
 
 TEST_F(ShellTest, QuickYesNoTakesOnlyYesOrNo) {

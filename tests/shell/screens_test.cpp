@@ -8,6 +8,10 @@
 #include "shell/mainwin.h"
 #include "shell/menus.h"
 #include "shell/settings_dialog.h"
+#include "shell/sig_menu.h"
+#include "shell/sig_picker.h"
+#include "shell/sig_topics.h"
+#include "shell/toggles.h"
 #include "store/mailbox.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -75,4 +79,27 @@ TEST_F(ShellTest, MonochromeScreen) {
   expect_golden(take_dumps(), "monochrome");
   video_use_monochrome(0);
   screen_setup();
+}
+
+TEST_F(ShellTest, SigScreens) {
+  strcpy(cfg->Username, "JSMITH");
+  install_sig("IBMPRO Forum", {"Games", "Games Misc", "Utilities"});
+  install_sig("MACINTOSH");
+  start_shell();
+  keys("<Down><Dump><Esc>");
+  sig_pick(0);
+  expect_golden(take_dumps(), "sig_picker");
+  current_sig = 0;
+  sig_record_load();
+  keys("<Dump><Esc>");
+  topic_pick(kTopicPlain);
+  expect_golden(take_dumps(), "topic_picker");
+  // The SIG menu, its options, the download method answered No, the RANGE box.
+  keys("o<Dump>s<Enter><Right><Enter><Dump><Down><Down><Enter>100<Enter><Dump><Esc><Esc>");
+  sig_item_action(0);
+  expect_golden(take_dumps(), "sig_options");
+  sig_options_load(0);
+  keys("<Dump><Esc>");
+  update_catalog_action(0);
+  expect_golden(take_dumps(), "update_topics");
 }

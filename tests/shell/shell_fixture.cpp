@@ -1,6 +1,8 @@
 #include "tests/shell/shell_fixture.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <stdexcept>
@@ -17,6 +19,7 @@
 #include "shell/mainwin.h"
 #include "shell/menus.h"
 #include "shell/settings_dialog.h"
+#include "shell/sig_picker.h"
 #include "shell/status.h"
 #include "store/mailbox.h"
 #include "store/sigs.h"
@@ -48,6 +51,7 @@ void ShellTest::SetUp() {
   main_window_reset();
   dialogs_reset();
   settings_dialog_reset();
+  sig_pickers_reset();
   menu_tree_reset();
   mailbox_reset();
   sig_table_reset();
@@ -70,6 +74,7 @@ void ShellTest::start_shell() {
   main_window_open();
   status_line_create();
   settings_picklists_create();
+  sig_pickers_create();
   status_area_refresh();
 }
 
@@ -79,6 +84,24 @@ std::string ShellTest::take_dumps() {
   std::string text = read_file(kDumpFile);
   remove(kDumpFile);
   return text;
+}
+
+std::vector<std::string> ShellTest::take_screens() {
+  // A dump is 25 rows of text, 25 rows of attributes and a blank line.
+  std::vector<std::string> screens;
+  std::string text = take_dumps(), screen;
+  size_t at = 0;
+  for (int line = 0; at < text.size(); line = (line + 1) % 51) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    if (line < 25) screen += text.substr(at, end - at + 1);
+    if (line == 24) {
+      screens.push_back(screen);
+      screen.clear();
+    }
+    at = end + 1;
+  }
+  return screens;
 }
 
 void ShellTest::expect_golden(const std::string& screen, const char* name) {
@@ -97,6 +120,25 @@ std::string ShellTest::screen_row(int row) {
   std::string s;
   for (int c = 0; c < kVideoCols; c++) s += char(video.cells[row][c].ch);
   return s;
+}
+
+void ShellTest::install_sig(const char* name, std::initializer_list<const char*> topics) {
+  int i = cfg->SigCount;
+  snprintf(cfg->SigName[i], sizeof cfg->SigName[i], "%s", name);
+  current_sig = i;
+  ASSERT_EQ(sig_install(), 0);
+  cfg->SigFlags[i] = uint16_t(0xBF & ~kSigTopicList);
+  cfg->SigCount++;
+  for (const char* t : topics) topic_add(t);
+  sig_record_save();
+}
+
+sig_record ShellTest::record_on_disk(int index) {
+  std::string file = read_file(kSigsDat);
+  sig_record r{};
+  size_t at = size_t(index) * kSigRecordSize;
+  if (file.size() >= at + kSigRecordSize) memcpy(&r, file.data() + at, kSigRecordSize);
+  return r;
 }
 
 void ShellTest::run_main_loop(int passes) {
