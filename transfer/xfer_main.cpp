@@ -16,7 +16,6 @@
 #include "platform/cleanup.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
-#include "platform/keyboard.h"
 #include "platform/line.h"
 #include "platform/pc.h"
 #include "serial/com.h"
@@ -47,6 +46,7 @@ const char kUsage[] =
 struct Tool {
   uint64_t last_counter_ms;
   bool counter_shown;
+  bool break_seen;   // Ctrl-C not yet answered
 };
 
 Tool tool;
@@ -66,7 +66,17 @@ void show(const char* text) {
   fflush(stderr);
 }
 
-void on_break() { keyboard_feed("<Esc>"); }
+void on_break() { tool.break_seen = true; }
+
+// The abort hook: Ctrl-C stops the transfer, once per press.
+int break_pressed() {
+  cleanup_poll_break();
+  bool seen = tool.break_seen;
+  tool.break_seen = false;
+  return seen ? 1 : 0;
+}
+
+const TransferHooks kHooks = {nullptr, nullptr, nullptr, break_pressed};
 
 int usage(const char* why) {
   if (why) fprintf(stderr, "xfer: %s\n\n", why);
@@ -159,11 +169,11 @@ int main(int argc, char** argv) {
       }
     }
   }
-  keyboard_set_headless(1);
   NotifyOps ops{};
   ops.session = show;
   notify_install(&ops);
   cleanup_set_break_handler(on_break);
+  transfer_install_hooks(&kHooks);
 
   const char* target = argc == 4 ? argv[3] : "";
   if (!sending && target[0]) {
