@@ -46,20 +46,18 @@ struct Sender {
   bool can_seen;
   bool done;
   bool failed;
-  int code;
-  const char* message;
+  XferOutcome outcome;
 };
 
-void fail(Sender& s, int code, const char* message) {
+void fail(Sender& s, XferOutcome outcome) {
   if (s.failed || s.done) return;
   s.failed = true;
-  s.code = code;
-  s.message = message;
+  s.outcome = outcome;
 }
 
 void report(Sender& s, int event, const char* text, long number) {
   if (s.failed) return;
-  if (s.progress(event, text, number) == 0) fail(s, kXmOperator, "Cancelled by operator");
+  if (s.progress(event, text, number) == 0) fail(s, kXmOperator);
 }
 
 void pause_two_ticks(Sender& s) {
@@ -70,12 +68,12 @@ void pause_two_ticks(Sender& s) {
 bool read_block(Sender& s, long number, uint8_t* data, unsigned size) {
   if (number != s.last_read + 1 &&
       fseek(s.file, long(xmodem_block_offset(s.plan, uint32_t(number))), SEEK_SET) != 0) {
-    fail(s, kXmDisk, "Disk I/O error");
+    fail(s, kXmDisk);
     return false;
   }
   size_t n = fread(data, 1, size, s.file);
   if (ferror(s.file)) {
-    fail(s, kXmDisk, "Disk I/O error");
+    fail(s, kXmDisk);
     return false;
   }
   memset(data + n, 0x1A, size - n);
@@ -149,13 +147,13 @@ void ordinary_reply(Sender& s, int c) {
       report(s, 5, "NAK   ", s.next);
     }
     s.reply = Reply::after_nak;
-    if (++s.naks >= kNakLimit) fail(s, kXmErrors, "Too many errors");
+    if (++s.naks >= kNakLimit) fail(s, kXmErrors);
   }
 }
 
 void handle_byte(Sender& s, int c) {
   if (c == kCan) {
-    if (s.can_seen) fail(s, kXmRemote, "Cancelled by remote");
+    if (s.can_seen) fail(s, kXmRemote);
     s.can_seen = true;
     return;
   }
@@ -195,11 +193,11 @@ bool prepare_file(Sender& s, const char* name, const TransferOptions& o) {
 void run(Sender& s) {
   while (!s.failed && !s.done) {
     if (!com_carrier()) {
-      fail(s, kXmCarrier, "Lost carrier");
+      fail(s, kXmCarrier);
       break;
     }
     if (timer_expired(s.timer)) {
-      fail(s, kXmTimeout, "Time-out");
+      fail(s, kXmTimeout);
       break;
     }
     if (s.last_ack >= s.end_mark) {
@@ -249,14 +247,14 @@ int xmodem_send(const char* name, TransferProgress progress) {
   s.timer = timer_alloc();
   s.pause = timer_alloc();
   if (!s.timer || !s.pause) {
-    fail(s, kXmNoTimer, "No free timer handles");
+    fail(s, kXmNoTimer);
   } else if (!name || !name[0]) {
     memset(s.header, 0, sizeof s.header);
     s.batch_end = true;
     s.last_ack = -1;
     s.end_mark = 1;
   } else if (!prepare_file(s, name, o)) {
-    fail(s, kXmNoFile, "Unable to find/open file");
+    fail(s, kXmNoFile);
   } else {
     report(s, 2, name, long(s.plan.count));
     s.end_mark = long(s.plan.count) + 1;
@@ -271,7 +269,7 @@ int xmodem_send(const char* name, TransferProgress progress) {
   if (s.done && !s.batch_end) report(s, 9, "End of file", 1);
   if (s.failed) {
     xline_cancel(5);
-    progress(0, s.message, s.code);
+    outcome_report(progress, s.outcome);
   }
   if (s.timer) timer_free(s.timer);
   if (s.pause) timer_free(s.pause);
