@@ -1,6 +1,8 @@
 // transfer/outcome.cpp
 #include "transfer/outcome.h"
 
+#include "transfer/meter.h"
+
 namespace {
 
 struct Outcome {
@@ -46,5 +48,7 @@ const char* outcome_message(XferOutcome o) { return entry(o).message; }
 
 int outcome_report(TransferProgress progress, XferOutcome o, const char* name) {
   const Outcome& e = entry(o);
-  return progress(0, e.message ? e.message : name, e.code);
+  const char* text = e.message ? e.message : name;
+  if (o != kXmEndOfFile) meter_failure(text);
+  return progress(0, text, e.code);
 }

@@ -18,11 +18,13 @@ extern char transfer_request[128];   // what the caller asks for, copied to tran
 // What the front end lets the ZMODEM engine do beyond the protocol table:
 // bytes sent ahead of the receiver's acknowledgement (0: stream without
 // waiting), and whether a receive asks the sender to escape every control
-// character (1).  The program keeps the defaults {1024, 1}; xfer can change them.
+// character (1).  The program's sessions keep kSessionZmodem; xfer has
+// choices of its own.
 struct ZmodemChoice {
   int16_t send_window;
   int16_t receive_escape;
 };
+constexpr ZmodemChoice kSessionZmodem = {1024, 1};
 extern ZmodemChoice transfer_zmodem;
 
 int transfer_run(int direction);     // 1 send, 0 receive -> 0 something moved, 1 nothing

@@ -13,6 +13,7 @@
 #include "transfer/crc.h"
 #include "transfer/fileinfo.h"
 #include "transfer/line_io.h"
+#include "transfer/meter.h"
 #include "transfer/xmodem.h"
 
 namespace {
@@ -83,6 +84,7 @@ bool create_file(Receiver& r, long blocks) {
     fail(r, kXmNoCreate);
     return false;
   }
+  meter_start(r.path, r.length, 0);
   report(r, 9, r.path, blocks);
   return true;
 }
@@ -140,6 +142,7 @@ void data_block(Receiver& r, const uint8_t* data, unsigned size) {
     if (w < n) return fail(r, kXmShortWrite);
   }
   r.written += uint32_t(n);
+  meter_position(r.written);
   r.expected++;
 }
 

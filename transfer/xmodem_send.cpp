@@ -13,6 +13,7 @@
 #include "transfer/crc.h"
 #include "transfer/fileinfo.h"
 #include "transfer/line_io.h"
+#include "transfer/meter.h"
 #include "transfer/xmodem.h"
 
 namespace {
@@ -28,6 +29,7 @@ struct Sender {
   TimerHandle timer;
   TimerHandle pause;
   FILE* file;
+  uint32_t length;
   BlockPlan plan;
   uint8_t header[128];   // block 0
   bool batch;            // YMODEM batch: block 0 carries the header
@@ -89,6 +91,8 @@ void send_block(Sender& s, long number) {
     size = xmodem_block_size(s.plan, uint32_t(number));
     if (!read_block(s, number, data, size)) return;
     body = data;
+    uint32_t end = xmodem_block_offset(s.plan, uint32_t(number)) + size;
+    meter_position(end < s.length ? end : s.length);
   }
   uint8_t wire[3 + 1024 + 2];
   wire[0] = size == 1024 ? kStx : kSoh;
@@ -185,7 +189,9 @@ bool prepare_file(Sender& s, const char* name, const TransferOptions& o) {
     fileinfo_build(s.header, name, uint32_t(length), fileinfo_stamp(mtime), t.files_left,
                    t.bytes_left);
   }
-  s.plan = xmodem_plan(uint32_t(length), o.long_blocks != 0);
+  s.length = uint32_t(length);
+  s.plan = xmodem_plan(s.length, o.long_blocks != 0);
+  meter_start(name, s.length, 0);
   s.last_ack = s.batch ? -1 : 0;
   return true;
 }

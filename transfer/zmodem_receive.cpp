@@ -10,6 +10,7 @@
 #include "serial/com.h"
 #include "transfer/crc.h"
 #include "transfer/estimate.h"
+#include "transfer/meter.h"
 #include "transfer/zmodem_io.h"
 
 namespace {
@@ -131,6 +132,7 @@ Got open_file(ZLink* k, long offset) {
     outcome_report(z->progress, kZmDisk);
     return Got::skipped;
   }
+  meter_start(z->path, z->incoming.length, uint32_t(offset));
   char line[96] = "  ";
   if (z->incoming.length) estimate_text(line + 2, sizeof line - 2, z->incoming.length, com_get_baud());
   zio_report(k, 1, line, 23);
@@ -176,6 +178,7 @@ Got take_data(ZLink* k) {
           if (w < n) return fail(k, kZmDiskFull);
         }
         pos += uint32_t(n);
+        meter_position(pos);
         retries = kRposRetries;
         if (!zio_report(k, 3, "", long(pos))) return fail(k, kXmOperator);
         if (end == ZCRCW || end == ZCRCQ) zio_hex(k, ZACK, pos);

@@ -10,6 +10,7 @@
 #include "serial/com.h"
 #include "transfer/crc.h"
 #include "transfer/estimate.h"
+#include "transfer/meter.h"
 #include "transfer/zmodem_io.h"
 
 namespace {
@@ -114,6 +115,7 @@ bool reposition(ZLink* k, Sending& s, uint32_t pos) {
   if (pos > s.length || fseek(z->file, long(pos), SEEK_SET) != 0)
     return zio_fail(k, kZmDisk), false;
   s.pos = s.acked = pos;
+  meter_position(pos);
   return true;
 }
 
@@ -217,6 +219,7 @@ Step send_data(ZLink* k, Sending& s) {
       if (end == ZCRCW) zframe_raw(&k->w, 0x11);
       zio_flush(k);
       s.pos += uint32_t(n);
+      meter_position(s.pos);
       if (!zio_report(k, 3, z->tx_crc32 ? " CRC-32" : "", long(s.pos))) return Step::failed;
       if (++clean > z->clean_needed && z->sub_len < z->sub_max) {
         z->sub_len *= 2;
@@ -300,6 +303,7 @@ Step send_file_header(ZLink* k, Sending& s, const uint8_t* info, size_t info_len
         if (z->header_pos > s.length || fseek(z->file, long(z->header_pos), SEEK_SET) != 0)
           return zio_fail(k, kZmDisk), Step::failed;
         s.pos = s.acked = z->header_pos;
+        meter_resume(s.pos);
         return Step::go_on;
       }
       if (t == ZCRC) {
@@ -348,6 +352,7 @@ int send_one(ZLink* k, const char* name) {
   if (length < 0 || dos_file_time(name, &mtime) != 0 || !(z->file = dos_fopen(name, "rb")))
     return zio_fail(k, kZmNoFile), 0;
   s.length = uint32_t(length);
+  meter_start(name, s.length, 0);
   uint8_t info[128];
   size_t info_len = fileinfo_build(info, name, s.length, fileinfo_stamp(mtime),
                                    totals.files_left, totals.bytes_left);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -205,7 +206,8 @@ TEST_F(Resume, ZmodemSendResumesAtTheReceiversPartialFile) {
 
 // ---- a noisy line: corruption and loss in both directions, beside lrzsz on
 // the same relay.  1 MB by default to keep the suite short; ORVIK_NOISY_KB=5120
-// runs the full 5 MB.
+// runs the full 5 MB.  The noise comes from a seed that each run prints;
+// ORVIK_SEED=N replays it.
 
 struct Noisy {
   const char* name;
@@ -225,14 +227,17 @@ TEST_P(NoisyLine, FileArrivesIntact) {
   std::string data = random_bytes((kb ? size_t(atoi(kb)) : n.default_kb) * 1024, 5);
   spill(a + "/noisy.bin", data);
   Side sender{n.sender, a}, receiver{n.receiver, b};
-  if (n.ours_sends) sender.argv.insert(sender.argv.begin(), xfer_path());
-  if (n.ours_receives) receiver.argv.insert(receiver.argv.begin(), xfer_path());
+  // xfer's event lines go to its log, shown when the transfer fails.
+  if (n.ours_sends) sender.argv.insert(sender.argv.begin(), {xfer_path(), "-v"});
+  if (n.ours_receives) receiver.argv.insert(receiver.argv.begin(), {xfer_path(), "-v"});
   RelayConfig noise;
-  noise.seed = uint32_t(time(nullptr));
+  const char* seed = getenv("ORVIK_SEED");
+  noise.seed = seed ? uint32_t(strtoul(seed, nullptr, 10)) : uint32_t(time(nullptr));
+  SCOPED_TRACE("replay with ORVIK_SEED=" + std::to_string(noise.seed));
   noise.corrupt_one_in = 20000;
   noise.drop_one_in = 50000;
   PairResult r = run_pair(sender, receiver, kb ? 900 : 160, &noise);
-  printf("[ relay ] %s: seed %u, %llu bytes, %llu corrupted, %llu dropped, %.1f s\n", n.name,
+  printf("[ relay ] %s: ORVIK_SEED=%u, %llu bytes, %llu corrupted, %llu dropped, %.1f s\n", n.name,
          noise.seed, (unsigned long long)r.relay.bytes, (unsigned long long)r.relay.corrupted,
          (unsigned long long)r.relay.dropped, r.seconds);
   EXPECT_EQ(r.rc[0], 0) << r.log[0].substr(r.log[0].size() > 3000 ? r.log[0].size() - 3000 : 0);
@@ -245,6 +250,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Noisy{"zmodem_send", {"send", "4", "noisy.bin"}, {"rz", "-y"}, true, false, 1024},
                       Noisy{"zmodem_receive", {"sz", "-y", "noisy.bin"}, {"receive", "4"}, false, true, 1024},
                       Noisy{"zmodem_lrzsz", {"sz", "-y", "noisy.bin"}, {"rz", "-y"}, false, false, 1024},
+                      Noisy{"zmodem_session_send", {"-s", "send", "4", "noisy.bin"}, {"rz", "-y"}, true,
+                            false, 1024},
+                      Noisy{"zmodem_session_receive", {"sz", "-y", "noisy.bin"}, {"-s", "receive", "4"},
+                            false, true, 1024},
                       Noisy{"ymodem_send", {"send", "5", "noisy.bin"}, {"rb", "-y"}, true, false, 512},
                       Noisy{"ymodem_receive", {"sb", "-y", "noisy.bin"}, {"receive", "5"}, false, true, 512},
                       Noisy{"ymodem_lrzsz", {"sb", "-y", "noisy.bin"}, {"rb", "-y"}, false, false, 512}),
