@@ -31,6 +31,7 @@ namespace {
 constexpr int kPort = 0;   // COM1
 constexpr unsigned kBaud = 115200;
 constexpr uint64_t kRedrawMs = 100;   // progress lines and counters at most ten a second
+constexpr uint64_t kLastWordsMs = 10000;   // for the last bytes to go (a cancel, "OO") at the end
 constexpr ZmodemChoice kStreaming = {0, 0};
 
 const char kUsage[] =
@@ -273,9 +274,11 @@ void open_line() {
   com_set_flow(kFlowRtsReceive | kFlowCtsTransmit);
 }
 
+// What is still queued (a cancel sequence at the least) goes to the far end
+// before the line closes, while it reads within kLastWordsMs.
 void close_line() {
-  while (!com_tx_empty() && com_carrier()) pc_idle();
-  pc_service();
+  uint64_t until = clock_ms() + kLastWordsMs;
+  while (!com_tx_sent() && com_carrier() && clock_ms() < until) pc_idle();
   com_remove(kPort);
 }
 

@@ -2,10 +2,12 @@
 // with: hostile file names, a broken link, a noisy line.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -161,6 +163,55 @@ TEST_P(HostileNames, LandAsSafeNamesInsideTheDownloadDirectory) {
 
 INSTANTIATE_TEST_SUITE_P(Protocols, HostileNames, ::testing::Values(4, 5),
                          [](const auto& info) { return info.param == 4 ? "zmodem" : "ymodem"; });
+
+// ---- Ctrl-C: xfer's abort hook ----
+
+// The test is the receiver: it asks for the file, takes some data, presses
+// Ctrl-C on xfer and reads on until the cancel sequence comes.
+TEST_F(ScratchDir, XferCtrlCCancelsASend) {
+  std::string a = make_dir("a");
+  spill(a + "/big.bin", random_bytes(8 << 20, 4));
+  int s[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, s), 0);
+  int pid = start_side({{xfer_path(), "send", "4", "big.bin"}, a}, s[1], dir_ + "/xfer.log");
+  close(s[1]);
+  int sock = s[0];
+  XLineWindow none{};
+  ZReader r{&none, fd_source, &sock, false, 150, 10000, false};
+  ZWriter w;
+  zframe_writer_init(&w, false);
+  uint8_t h[4] = {0, 0, 0, CANFDX | CANOVIO | CANFC32}, buf[1024];
+  size_t n;
+  ASSERT_EQ(zread(&r, h, ZRQINIT), ZRQINIT);
+  zframe_hex_header(&w, ZRINIT, std::array<uint8_t, 4>{0, 0, 0, CANFDX | CANOVIO | CANFC32}.data());
+  zsend(sock, &w);
+  ASSERT_EQ(zread(&r, h, ZFILE), ZFILE);
+  zframe_read_data(&r, buf, sizeof buf, &n);
+  zframe_pos(h, 0);
+  zframe_hex_header(&w, ZRPOS, h);
+  zsend(sock, &w);
+  ASSERT_EQ(zread(&r, h, ZDATA), ZDATA);
+  size_t got = 0;
+  for (int end; got < (64u << 10) && (end = zframe_read_data(&r, buf, sizeof buf, &n)) >= 0;) {
+    got += n;
+    if (end == ZCRCW) {   // the first subpacket wants its ZACK, then a new frame starts
+      zframe_pos(h, uint32_t(got));
+      zframe_hex_header(&w, ZACK, h);
+      zsend(sock, &w);
+      ASSERT_EQ(zread(&r, h, ZDATA), ZDATA);
+    }
+  }
+  ASSERT_EQ(kill(pid, SIGINT), 0);
+  std::string rest;
+  for (int c; (c = get_byte(sock, 15000)) >= 0;) rest += char(c);
+  EXPECT_NE(rest.find(std::string(10, char(0x18)) + std::string(10, char(0x08))), std::string::npos)
+      << rest.size() << " bytes after the Ctrl-C";
+  EXPECT_LT(got + rest.size(), size_t(8 << 20));
+  close(sock);
+  EXPECT_EQ(finish_side(pid, 30), 1);
+  EXPECT_NE(slurp(dir_ + "/xfer.log").find("xfer: big.bin: Cancelled by operator\n"), std::string::npos)
+      << slurp(dir_ + "/xfer.log");
+}
 
 // ---- an interrupted ZMODEM download resumes where it stopped ----
 
