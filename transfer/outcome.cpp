@@ -38,16 +38,10 @@ constexpr bool in_enum_order() {
 }
 static_assert(sizeof kOutcomes / sizeof kOutcomes[0] == kXferOutcomes && in_enum_order());
 
-const Outcome& entry(XferOutcome o) { return kOutcomes[o]; }
-
 }  // namespace
 
-int outcome_code(XferOutcome o) { return entry(o).code; }
-
-const char* outcome_message(XferOutcome o) { return entry(o).message; }
-
 int outcome_report(TransferProgress progress, XferOutcome o, const char* name) {
-  const Outcome& e = entry(o);
+  const Outcome& e = kOutcomes[o];
   const char* text = e.message ? e.message : name;
   if (o != kXmEndOfFile) meter_failure(text);
   return progress(0, text, e.code);

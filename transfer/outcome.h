@@ -32,7 +32,6 @@ enum XferOutcome : int {
   kXferOutcomes
 };
 
-int outcome_code(XferOutcome o);
-const char* outcome_message(XferOutcome o);   // null for kXmNoCreate: the file's name
-// Event 0 for the outcome; `name` is the text of an outcome without a message.
+// Event 0 for the outcome; `name` is the text of kXmNoCreate, which has no
+// message of its own.
 int outcome_report(TransferProgress progress, XferOutcome o, const char* name = "");

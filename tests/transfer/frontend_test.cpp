@@ -13,6 +13,7 @@
 #include "tests/serial/serial_fixture.h"
 #include "tests/support/scratch.h"
 #include "tests/transfer/peers.h"
+#include "transfer/meter.h"
 #include "transfer/transfer.h"
 #include "transfer/xmodem.h"
 
@@ -106,6 +107,7 @@ class FrontendAbort : public ScratchDir, public ::testing::WithParamInterface<Ab
     serial_reset_all();
     transfer_reset();
     xmodem_reset();
+    meter_reset();
     keyboard_reset();
     keyboard_set_headless(1);
     session_state_reset();
