@@ -3,18 +3,25 @@
 //
 //   transfer_bench [BIN_DIR]      (BIN_DIR holds xfer; default: this program's own)
 //
-// 1. Socket pair, 20 MB: ZMODEM send (xfer -> rz) and receive (sz -> xfer)
-//    as a ratio to sz -> rz (above 1.0: faster than lrzsz with itself),
-//    with the program's own ZMODEM choices (a 1024-byte send window; a
-//    receiver that has every control character escaped) and with lrzsz's
-//    (xfer -w 0: streaming; xfer -n: no control-character escaping), which
-//    shows what the engines and the line cost at equal protocol work.
+// 1. Socket pair, 20 MB, three rounds of every run in turn, median (and
+//    best) seconds: ZMODEM send (xfer -> rz) and receive (sz -> xfer) with
+//    xfer's defaults (streaming, no control characters escaped) as a ratio
+//    to sz -> rz (above 1.0: faster than lrzsz with itself), and with the
+//    program's session choices (xfer -s: a 1024-byte send window; a
+//    receiver that has every control character escaped).  A window lets
+//    at most 1024 bytes go per round trip, so beside the send with -s goes
+//    the ceiling that leaves (window / a socket round trip measured in the
+//    same run) and the share of it reached.
 // 2. A relay paced at 115200 bit/s (11520 characters a second): what share
 //    of the line rate the file's bytes get, for ZMODEM and YMODEM-1K (the
-//    batch protocol with 1024-byte blocks), both ways, beside lrzsz.
+//    batch protocol with 1024-byte blocks: sb -k), both ways, beside lrzsz.
 // Run it on a build without sanitizers.
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -48,14 +55,38 @@ double timed(const Run& r, const std::string& root, const std::string& file, con
   return p.rc[0] == 0 && p.rc[1] == 0 && same ? p.seconds : -1;
 }
 
-double best_of(int n, const Run& r, const std::string& root, const std::string& file) {
-  double best = -1;
-  for (int i = 0; i < n; i++) {
-    double t = timed(r, root, file, nullptr);
-    if (t < 0) return -1;
-    if (best < 0 || t < best) best = t;
+// Microseconds for one byte to a child process on a socket pair and back:
+// the median of many.
+double round_trip_us() {
+  int s[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, s) != 0) return -1;
+  constexpr int kRounds = 4000;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(s[0]);
+    char c;
+    while (read(s[1], &c, 1) == 1 && write(s[1], &c, 1) == 1) {
+    }
+    _exit(0);
   }
-  return best;
+  close(s[1]);
+  std::vector<double> us;
+  for (int i = 0; i < kRounds; i++) {
+    auto t0 = std::chrono::steady_clock::now();
+    char c = 'x';
+    if (write(s[0], &c, 1) != 1 || read(s[0], &c, 1) != 1) break;
+    us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+  }
+  close(s[0]);
+  waitpid(pid, nullptr, 0);
+  if (us.empty()) return -1;
+  std::sort(us.begin(), us.end());
+  return us[us.size() / 2];
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 }  // namespace
@@ -78,22 +109,40 @@ int main(int argc, char** argv) {
   const size_t kBig = 20u << 20;
   std::string big = top + "/big.bin";
   spill(big, random_bytes(kBig, 20));
-  Run ref{"sz -> rz", {"sz", "-y", "bench.bin"}, {"rz", "-y"}};
+  // The first run is the reference; the session send is the one a window bounds.
   std::vector<Run> pair_runs = {
+      {"sz -> rz", {"sz", "-y", "bench.bin"}, {"rz", "-y"}},
       {"xfer -> rz", {"xfer", "send", "4", "bench.bin"}, {"rz", "-y"}},
       {"sz -> xfer", {"sz", "-y", "bench.bin"}, {"xfer", "receive", "4"}},
-      {"xfer -w 0 -> rz", {"xfer", "-w", "0", "send", "4", "bench.bin"}, {"rz", "-y"}},
-      {"sz -> xfer -n", {"sz", "-y", "bench.bin"}, {"xfer", "-n", "receive", "4"}},
+      {"xfer -s -> rz", {"xfer", "-s", "send", "4", "bench.bin"}, {"rz", "-y"}},
+      {"sz -> xfer -s", {"sz", "-y", "bench.bin"}, {"xfer", "-s", "receive", "4"}},
   };
-  double t_ref = best_of(3, ref, top + "/s", big);
-  printf("Socket pair, ZMODEM, %zu MB (best of 3):\n", kBig >> 20);
-  printf("  %-16s %7.2f s  %7.1f MB/s\n", ref.name, t_ref, kBig / 1e6 / t_ref);
-  for (const Run& r : pair_runs) {
-    double t = best_of(3, r, top + "/s", big);
-    if (t < 0)
-      printf("  %-16s failed\n", r.name);
-    else
-      printf("  %-16s %7.2f s  %7.1f MB/s  ratio %.2f\n", r.name, t, kBig / 1e6 / t, t_ref / t);
+  constexpr size_t kSessionSend = 3;
+  constexpr int kRounds = 3;
+  constexpr double kWindow = 1024;
+  double rtt = round_trip_us();
+  std::vector<std::vector<double>> times(pair_runs.size());
+  for (int round = 0; round < kRounds; round++)
+    for (size_t i = 0; i < pair_runs.size(); i++) times[i].push_back(timed(pair_runs[i], top + "/s", big, nullptr));
+  printf("Socket round trip, 1 byte each way: %.1f us (median of 4000)\n", rtt);
+  printf("Socket pair, ZMODEM, %zu MB, median (best) of %d, rounds in turn:\n", kBig >> 20, kRounds);
+  double t_ref = median(times[0]);
+  for (size_t i = 0; i < pair_runs.size(); i++) {
+    const char* name = pair_runs[i].name;
+    if (*std::min_element(times[i].begin(), times[i].end()) < 0) {
+      printf("  %-14s failed\n", name);
+      continue;
+    }
+    double t = median(times[i]), best = *std::min_element(times[i].begin(), times[i].end());
+    double rate = kBig / 1e6 / t;
+    printf("  %-14s %6.2f s (%.2f)  %6.1f MB/s", name, t, best, rate);
+    if (i > 0) printf("  ratio %.2f", t_ref / t);
+    if (i == kSessionSend && rtt > 0) {
+      double ceiling = kWindow / rtt;   // bytes per microsecond = MB/s
+      printf("  window ceiling %.1f MB/s (%.0f B / %.1f us), %.0f%% of it", ceiling, kWindow, rtt,
+             100 * rate / ceiling);
+    }
+    printf("\n");
   }
 
   const size_t kPaced = 256u << 10;
@@ -111,11 +160,11 @@ int main(int argc, char** argv) {
       {"ZMODEM  xfer -> rz", {"xfer", "send", "4", "bench.bin"}, {"rz", "-y"}},
       {"ZMODEM  sz -> xfer", {"sz", "-y", "bench.bin"}, {"xfer", "receive", "4"}},
       {"ZMODEM  sz -> rz", {"sz", "-y", "bench.bin"}, {"rz", "-y"}},
-      {"ZMODEM  xfer -w 0 -> rz", {"xfer", "-w", "0", "send", "4", "bench.bin"}, {"rz", "-y"}},
-      {"ZMODEM  sz -> xfer -n", {"sz", "-y", "bench.bin"}, {"xfer", "-n", "receive", "4"}},
+      {"ZMODEM  xfer -s -> rz", {"xfer", "-s", "send", "4", "bench.bin"}, {"rz", "-y"}},
+      {"ZMODEM  sz -> xfer -s", {"sz", "-y", "bench.bin"}, {"xfer", "-s", "receive", "4"}},
       {"YMODEM  xfer -> rb", {"xfer", "send", "5", "bench.bin"}, {"rb", "-y"}},
-      {"YMODEM  sb -> xfer", {"sb", "-y", "bench.bin"}, {"xfer", "receive", "5"}},
-      {"YMODEM  sb -> rb", {"sb", "-y", "bench.bin"}, {"rb", "-y"}},
+      {"YMODEM  sb -> xfer", {"sb", "-k", "-y", "bench.bin"}, {"xfer", "receive", "5"}},
+      {"YMODEM  sb -> rb", {"sb", "-k", "-y", "bench.bin"}, {"rb", "-y"}},
       {"YMODEM  xfer -> xfer", {"xfer", "send", "5", "bench.bin"}, {"xfer", "receive", "5"}},
   };
   RelayConfig line;

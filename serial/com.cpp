@@ -535,6 +535,16 @@ int com_tx_empty() {
   return p->tx.count == 0;
 }
 
+int com_tx_sent() {
+  if (!com_tx_empty()) return 0;
+  ComPort* p = current_installed();
+  unsigned flag = pc_irq_save();
+  uint8_t lsr = pc_inb(p->lsr);
+  p->errors |= lsr & 0x1C;
+  pc_irq_restore(flag);
+  return (lsr & 0x40) != 0;
+}
+
 void com_flush_rx() {
   ComPort* p = current_installed();
   unsigned flag = pc_irq_save();

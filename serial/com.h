@@ -52,6 +52,9 @@ void com_write(const uint8_t* src, unsigned n);
 int com_tx_room();
 unsigned com_tx_free();
 int com_tx_empty();
+// 1 when the UART's transmitter has sent everything on too: all that was
+// queued is on the line.  Moves output on as com_tx_empty does.
+int com_tx_sent();
 void com_flush_rx();
 void com_flush_tx();
 int com_carrier();

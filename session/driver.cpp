@@ -9,9 +9,11 @@
 #include "core/app.h"
 #include "core/notify.h"
 #include "core/settings.h"
+#include "platform/ascii.h"
 #include "platform/cleanup.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
+#include "platform/keyboard.h"
 #include "serial/com.h"
 #include "serial/modem.h"
 #include "session/hooks.h"
@@ -28,10 +30,17 @@ constexpr unsigned kRxBuffer = 8192;
 constexpr unsigned kTxBuffer = 4096;
 constexpr uint64_t kLowDisk = 64000;
 
+// Esc stops a transfer; any other key that waits is dropped.  Ctrl-Break
+// keeps its session meaning meanwhile.
+int transfer_esc() {
+  cleanup_poll_break();
+  return (keyboard_read() & 0xFF) == kEsc;
+}
+
 // What a transfer or text upload lends from the session: the host's output
-// through the reader, and the stop on a lost carrier.  (The online menu's
-// ASCII download is terminal/online.cpp's capture_on.)
-const TransferHooks kTransferHooks = {host_pass_pending, stop_automation, nullptr};
+// through the reader, the stop on a lost carrier, and Esc.  (The online
+// menu's ASCII download is terminal/online.cpp's capture_on.)
+const TransferHooks kTransferHooks = {host_pass_pending, stop_automation, nullptr, transfer_esc};
 
 }  // namespace
 

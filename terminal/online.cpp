@@ -22,6 +22,7 @@
 #include "session/host.h"
 #include "session/interp.h"
 #include "session/line.h"
+#include "terminal/protocol_menu.h"
 #include "transfer/transfer.h"
 
 namespace {

@@ -1,13 +1,10 @@
 // transfer/progress.cpp -- the engines' progress events as lines on the
-// session screen; Esc aborts.  Running counters (blocks, bytes) end with a
-// bare CR so that the next one writes over them.
+// session screen, and the abort hook asked at each.  Running counters
+// (blocks, bytes) end with a bare CR so that the next one writes over them.
 #include <cstdio>
 #include <cstring>
 
 #include "core/notify.h"
-#include "platform/ascii.h"
-#include "platform/cleanup.h"
-#include "platform/keyboard.h"
 #include "transfer/transfer.h"
 
 namespace {
@@ -70,12 +67,10 @@ int transfer_progress(int event, const char* text, long number) {
         snprintf(line, sizeof line, "%s %ld", t, number);
       break;
   }
-  cleanup_poll_break();
-  if (uint16_t key = keyboard_read()) {
-    if ((key & 0xFF) == kEsc) {
-      notify_session("Aborting...\n");
-      return 0;
-    }
+  TransferHooks hooks = transfer_hooks();
+  if (hooks.abort_requested && hooks.abort_requested()) {
+    notify_session("Aborting...\n");
+    return 0;
   }
   size_t n = strlen(line);
   snprintf(line + n, sizeof line - n, "%s", counter_event(event) ? "\r" : "\n");

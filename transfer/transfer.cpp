@@ -15,7 +15,7 @@
 #include "transfer/zmodem.h"
 
 int16_t transfer_protocol = 0;
-ZmodemChoice transfer_zmodem = {1024, 1};
+ZmodemChoice transfer_zmodem = kSessionZmodem;
 char transfer_file[128];
 char transfer_request[128];
 
@@ -108,7 +108,7 @@ void transfer_use_download_dir(int on) { fe.download_dir = on; }
 void transfer_reset() {
   fe = FrontEnd{};
   transfer_protocol = 0;
-  transfer_zmodem = ZmodemChoice{1024, 1};
+  transfer_zmodem = kSessionZmodem;
   transfer_file[0] = 0;
   transfer_request[0] = 0;
 }

@@ -10,8 +10,7 @@
 #pragma once
 #include <cstdint>
 
-// Progress callback: (event, text, number) -> 0 to abort, 1 to go on.
-using TransferProgress = int (*)(int event, const char* text, long number);
+#include "transfer/outcome.h"
 
 struct TransferOptions {   // one per port; six 16-bit fields in this order
   int16_t name_exchange;     // never on
@@ -26,12 +25,6 @@ static_assert(sizeof(TransferOptions) == 12);
 struct BatchTotals {
   uint16_t files_left;
   uint32_t bytes_left;
-};
-
-// Outcome codes with event 0.
-enum : int {
-  kXmNoFile = 0, kXmCarrier = 1, kXmOperator = 2, kXmRemote = 3, kXmTimeout = 4,
-  kXmErrors = 5, kXmDisk = 6, kXmWrite = 7, kXmShortWrite = 8, kXmNoTimer = 255,
 };
 
 int xmodem_send(const char* name, TransferProgress progress);     // 1 sent, 0 not

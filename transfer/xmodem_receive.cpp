@@ -13,6 +13,7 @@
 #include "transfer/crc.h"
 #include "transfer/fileinfo.h"
 #include "transfer/line_io.h"
+#include "transfer/meter.h"
 #include "transfer/xmodem.h"
 
 namespace {
@@ -44,20 +45,18 @@ struct Receiver {
   bool can_seen;
   int result;             // -1 running, 0 nothing (more), 1 a file arrived
   bool failed;
-  int code;
-  const char* message;
+  XferOutcome outcome;
 };
 
-void fail(Receiver& r, int code, const char* message) {
+void fail(Receiver& r, XferOutcome outcome) {
   if (r.failed || r.result >= 0) return;
   r.failed = true;
-  r.code = code;
-  r.message = message;
+  r.outcome = outcome;
 }
 
 void report(Receiver& r, int event, const char* text, long number) {
   if (r.failed) return;
-  if (r.progress(event, text, number) == 0) fail(r, kXmOperator, "Cancelled by operator");
+  if (r.progress(event, text, number) == 0) fail(r, kXmOperator);
 }
 
 void request(Receiver& r) { com_put(r.checksum ? kNak : 'C'); }
@@ -82,9 +81,10 @@ void take_name(Receiver& r, const char* name) {
 bool create_file(Receiver& r, long blocks) {
   r.file = dos_fopen(r.path, "wb");
   if (!r.file) {
-    fail(r, kXmDisk, r.path);
+    fail(r, kXmNoCreate);
     return false;
   }
+  meter_start(r.path, r.length, 0);
   report(r, 9, r.path, blocks);
   return true;
 }
@@ -141,16 +141,17 @@ void data_block(Receiver& r, const uint8_t* data, unsigned size) {
   if (r.length > 0) n = r.length - r.written < size ? r.length - r.written : size;
   if (n > 0) {
     size_t w = fwrite(data, 1, n, r.file);
-    if (ferror(r.file)) return fail(r, kXmWrite, "Write error");
-    if (w < n) return fail(r, kXmShortWrite, "Write error");
+    if (ferror(r.file)) return fail(r, kXmWrite);
+    if (w < n) return fail(r, kXmShortWrite);
   }
   r.written += uint32_t(n);
+  meter_position(r.written);
   r.expected++;
 }
 
 // A counted error: status word, then a fresh request.
 void error(Receiver& r, const char* status) {
-  if (++r.errors > kErrorLimit) return fail(r, kXmErrors, "Too many errors");
+  if (++r.errors > kErrorLimit) return fail(r, kXmErrors);
   if (r.first_phase && r.errors >= 4) r.checksum = true;
   request(r);
   report(r, 7, status, r.expected);
@@ -160,7 +161,7 @@ void error(Receiver& r, const char* status) {
 // Reads one byte of a block within the character time-out; -1 when none.
 int block_byte(Receiver& r) {
   int c = xline_get(r.char_timer, kCharWait);
-  if (c == kLineNoCarrier) fail(r, kXmCarrier, "Lost carrier");
+  if (c == kLineNoCarrier) fail(r, kXmCarrier);
   return c < 0 ? -1 : c;
 }
 
@@ -243,7 +244,7 @@ void run(Receiver& r) {
   report(r, 7, "Init", r.expected);
   timer_set(r.block_timer, kBlockWait);
   while (!r.failed && r.result < 0) {
-    if (!com_carrier()) return fail(r, kXmCarrier, "Lost carrier");
+    if (!com_carrier()) return fail(r, kXmCarrier);
     if (!xline_ready()) {
       if (timer_expired(r.block_timer)) {
         error(r, "Time");
@@ -254,7 +255,7 @@ void run(Receiver& r) {
     }
     int c = xline_take();
     if (c == kCan) {
-      if (r.can_seen) return fail(r, kXmRemote, "Cancelled by remote");
+      if (r.can_seen) return fail(r, kXmRemote);
       r.can_seen = true;
       continue;
     }
@@ -284,15 +285,15 @@ int xmodem_receive(const char* target, TransferProgress progress) {
   r.block_timer = timer_alloc();
   r.char_timer = timer_alloc();
   if (!r.block_timer || !r.char_timer) {
-    fail(r, kXmNoTimer, "No free timer handles");
+    fail(r, kXmNoTimer);
   } else {
     run(r);
   }
   if (r.failed) {
     xline_cancel(5);
-    progress(0, r.message, r.code);
+    outcome_report(progress, r.outcome, r.path);
   } else if (r.result == 1) {
-    progress(0, "End of file", 1);
+    outcome_report(progress, kXmEndOfFile);
   }
   if (r.file) fclose(r.file);
   if (r.block_timer) timer_free(r.block_timer);

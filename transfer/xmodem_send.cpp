@@ -13,6 +13,7 @@
 #include "transfer/crc.h"
 #include "transfer/fileinfo.h"
 #include "transfer/line_io.h"
+#include "transfer/meter.h"
 #include "transfer/xmodem.h"
 
 namespace {
@@ -28,6 +29,7 @@ struct Sender {
   TimerHandle timer;
   TimerHandle pause;
   FILE* file;
+  uint32_t length;
   BlockPlan plan;
   uint8_t header[128];   // block 0
   bool batch;            // YMODEM batch: block 0 carries the header
@@ -46,20 +48,18 @@ struct Sender {
   bool can_seen;
   bool done;
   bool failed;
-  int code;
-  const char* message;
+  XferOutcome outcome;
 };
 
-void fail(Sender& s, int code, const char* message) {
+void fail(Sender& s, XferOutcome outcome) {
   if (s.failed || s.done) return;
   s.failed = true;
-  s.code = code;
-  s.message = message;
+  s.outcome = outcome;
 }
 
 void report(Sender& s, int event, const char* text, long number) {
   if (s.failed) return;
-  if (s.progress(event, text, number) == 0) fail(s, kXmOperator, "Cancelled by operator");
+  if (s.progress(event, text, number) == 0) fail(s, kXmOperator);
 }
 
 void pause_two_ticks(Sender& s) {
@@ -70,12 +70,12 @@ void pause_two_ticks(Sender& s) {
 bool read_block(Sender& s, long number, uint8_t* data, unsigned size) {
   if (number != s.last_read + 1 &&
       fseek(s.file, long(xmodem_block_offset(s.plan, uint32_t(number))), SEEK_SET) != 0) {
-    fail(s, kXmDisk, "Disk I/O error");
+    fail(s, kXmDisk);
     return false;
   }
   size_t n = fread(data, 1, size, s.file);
   if (ferror(s.file)) {
-    fail(s, kXmDisk, "Disk I/O error");
+    fail(s, kXmDisk);
     return false;
   }
   memset(data + n, 0x1A, size - n);
@@ -91,6 +91,8 @@ void send_block(Sender& s, long number) {
     size = xmodem_block_size(s.plan, uint32_t(number));
     if (!read_block(s, number, data, size)) return;
     body = data;
+    uint32_t end = xmodem_block_offset(s.plan, uint32_t(number)) + size;
+    meter_position(end < s.length ? end : s.length);
   }
   uint8_t wire[3 + 1024 + 2];
   wire[0] = size == 1024 ? kStx : kSoh;
@@ -149,13 +151,13 @@ void ordinary_reply(Sender& s, int c) {
       report(s, 5, "NAK   ", s.next);
     }
     s.reply = Reply::after_nak;
-    if (++s.naks >= kNakLimit) fail(s, kXmErrors, "Too many errors");
+    if (++s.naks >= kNakLimit) fail(s, kXmErrors);
   }
 }
 
 void handle_byte(Sender& s, int c) {
   if (c == kCan) {
-    if (s.can_seen) fail(s, kXmRemote, "Cancelled by remote");
+    if (s.can_seen) fail(s, kXmRemote);
     s.can_seen = true;
     return;
   }
@@ -187,7 +189,9 @@ bool prepare_file(Sender& s, const char* name, const TransferOptions& o) {
     fileinfo_build(s.header, name, uint32_t(length), fileinfo_stamp(mtime), t.files_left,
                    t.bytes_left);
   }
-  s.plan = xmodem_plan(uint32_t(length), o.long_blocks != 0);
+  s.length = uint32_t(length);
+  s.plan = xmodem_plan(s.length, o.long_blocks != 0);
+  meter_start(name, s.length, 0);
   s.last_ack = s.batch ? -1 : 0;
   return true;
 }
@@ -195,11 +199,11 @@ bool prepare_file(Sender& s, const char* name, const TransferOptions& o) {
 void run(Sender& s) {
   while (!s.failed && !s.done) {
     if (!com_carrier()) {
-      fail(s, kXmCarrier, "Lost carrier");
+      fail(s, kXmCarrier);
       break;
     }
     if (timer_expired(s.timer)) {
-      fail(s, kXmTimeout, "Time-out");
+      fail(s, kXmTimeout);
       break;
     }
     if (s.last_ack >= s.end_mark) {
@@ -249,14 +253,14 @@ int xmodem_send(const char* name, TransferProgress progress) {
   s.timer = timer_alloc();
   s.pause = timer_alloc();
   if (!s.timer || !s.pause) {
-    fail(s, kXmNoTimer, "No free timer handles");
+    fail(s, kXmNoTimer);
   } else if (!name || !name[0]) {
     memset(s.header, 0, sizeof s.header);
     s.batch_end = true;
     s.last_ack = -1;
     s.end_mark = 1;
   } else if (!prepare_file(s, name, o)) {
-    fail(s, kXmNoFile, "Unable to find/open file");
+    fail(s, kXmNoFile);
   } else {
     report(s, 2, name, long(s.plan.count));
     s.end_mark = long(s.plan.count) + 1;
@@ -271,7 +275,7 @@ int xmodem_send(const char* name, TransferProgress progress) {
   if (s.done && !s.batch_end) report(s, 9, "End of file", 1);
   if (s.failed) {
     xline_cancel(5);
-    progress(0, s.message, s.code);
+    outcome_report(progress, s.outcome);
   }
   if (s.timer) timer_free(s.timer);
   if (s.pause) timer_free(s.pause);

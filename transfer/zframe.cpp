@@ -26,6 +26,21 @@ constexpr std::array<uint8_t, 256> make_escapes(bool escape_ctl) {
 constexpr std::array<uint8_t, 256> kEscapes[2] = {make_escapes(false), make_escapes(true)};
 static_assert(kEscapes[0][0x98] == 0 && kEscapes[1][0x98] == 1 && kEscapes[0][0x8D] == 2);
 
+// Per byte on input: 1 when it stands for itself in a subpacket (not ZDLE,
+// not XON or XOFF with either parity, and no control character when those
+// come escaped).
+constexpr std::array<uint8_t, 256> make_plain(bool escape_ctl) {
+  std::array<uint8_t, 256> t{};
+  for (unsigned c = 0; c < 256; c++) {
+    unsigned low = c & 0x7F;
+    t[c] = !(c == kZDle || low == kXon || low == kXoff || (escape_ctl && (c & 0x60) == 0));
+  }
+  return t;
+}
+
+constexpr std::array<uint8_t, 256> kPlain[2] = {make_plain(false), make_plain(true)};
+static_assert(kPlain[0][0x98] == 1 && kPlain[1][0x98] == 0 && kPlain[0][0x91] == 0);
+
 constexpr char kHex[] = "0123456789abcdef";
 
 inline void put(ZWriter* w, uint8_t c) {
@@ -53,6 +68,7 @@ struct Crc16Step {
   static constexpr int kBytes = 2;
   uint16_t v = 0;
   void add(uint8_t b) { v = crc16_update(v, b); }
+  void add(const uint8_t* p, size_t n) { v = crc16_block(v, p, n); }
   void put(ZWriter* w) const { put_crc16(w, v); }
   bool matches(const uint8_t* got) const { return (got[0] << 8 | got[1]) == v; }
 };
@@ -61,6 +77,7 @@ struct Crc32Step {
   static constexpr int kBytes = 4;
   uint32_t v = 0xFFFFFFFFu;
   void add(uint8_t b) { v = crc32_update(v, b); }
+  void add(const uint8_t* p, size_t n) { v = crc32_block(v, p, n); }
   void put(ZWriter* w) const { put_crc32(w, v); }
   bool matches(const uint8_t* got) const {
     return (uint32_t(got[0]) | uint32_t(got[1]) << 8 | uint32_t(got[2]) << 16 |
@@ -119,6 +136,19 @@ int zdl_get(ZReader* r) {
   }
 }
 
+// Moves the plain bytes at the front of the reader's window, at most
+// `room`, to out; returns how many.
+size_t take_plain(ZReader* r, uint8_t* out, size_t room) {
+  XLineWindow& w = *r->in;
+  const std::array<uint8_t, 256>& plain = kPlain[r->escape_ctl];
+  const uint8_t* p = w.next;
+  const uint8_t* end = size_t(w.end - p) < room ? w.end : p + room;
+  while (p != end && plain[*p]) *out++ = *p++;
+  size_t n = size_t(p - w.next);
+  w.next = p;
+  return n;
+}
+
 int hex_digit(ZReader* r) {
   for (;;) {
     int c = raw_get(r, r->timeout);
@@ -173,10 +203,8 @@ int read_binary_header(ZReader* r, uint8_t hdr[4], bool crc32) {
 template <typename Crc>
 void write_data(ZWriter* w, const uint8_t* data, size_t n, int end) {
   Crc crc;
-  for (size_t i = 0; i < n; i++) {
-    put(w, data[i]);
-    crc.add(data[i]);
-  }
+  crc.add(data, n);
+  for (size_t i = 0; i < n; i++) put(w, data[i]);
   zframe_raw(w, kZDle);
   zframe_raw(w, uint8_t(end));
   crc.add(uint8_t(end));
@@ -188,7 +216,11 @@ int read_data(ZReader* r, uint8_t* buf, size_t max, size_t* len) {
   Crc crc;
   size_t n = 0;
   int c;
-  while ((c = zdl_get(r)) >= 0 && !(c & 0x100)) {
+  for (;;) {
+    size_t run = take_plain(r, buf + n, max - n);   // the common case, straight from the ring
+    crc.add(buf + n, run);
+    n += run;
+    if ((c = zdl_get(r)) < 0 || (c & 0x100)) break;
     if (n == max) return *len = n, kZTooLong;
     buf[n++] = uint8_t(c);
     crc.add(uint8_t(c));

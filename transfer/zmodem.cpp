@@ -48,7 +48,7 @@ bool zio_begin(ZLink* k, TransferProgress progress) {
   z->timer = timer_alloc();
   z->buffer = z->timer ? new uint8_t[kBufferSize] : nullptr;
   if (!z->timer) {
-    zio_fail(k, "No free timer handles", 23);
+    zio_fail(k, kZmNoTimer);
     xline_leave(&k->saved);
     return false;
   }
@@ -112,9 +112,9 @@ int zio_report(ZLink* k, int event, const char* text, long number) {
 
 void zio_cancel() { xline_cancel(10); }
 
-void zio_fail(ZLink* k, const char* text, int code) {
-  if (code != 1) zio_cancel();
-  k->z->progress(0, text, code);
+void zio_fail(ZLink* k, XferOutcome outcome) {
+  if (outcome != kXmCarrier) zio_cancel();
+  outcome_report(k->z->progress, outcome);
 }
 
 void zio_attention(ZLink* k) {

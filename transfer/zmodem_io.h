@@ -24,6 +24,6 @@ void zio_hex_flags(ZLink* k, int type, uint8_t f0, uint8_t f1);
 void zio_bin(ZLink* k, int type, const uint8_t hdr[4]);
 int zio_header(ZLink* k);                 // a type, or a ZReadError (reported as event 7)
 int zio_report(ZLink* k, int event, const char* text, long number);  // 0: aborted
-void zio_fail(ZLink* k, const char* text, int code);   // cancel (not for carrier) + event 0
+void zio_fail(ZLink* k, XferOutcome outcome);   // cancel (not for carrier) + event 0
 void zio_cancel();
 void zio_attention(ZLink* k);             // sends the attention string

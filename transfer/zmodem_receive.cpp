@@ -10,6 +10,7 @@
 #include "serial/com.h"
 #include "transfer/crc.h"
 #include "transfer/estimate.h"
+#include "transfer/meter.h"
 #include "transfer/zmodem_io.h"
 
 namespace {
@@ -35,7 +36,7 @@ void send_rinit(ZLink* k, int type) {
 bool operator_abort(ZLink* k) {
   if (!k->z->aborted) return false;
   zio_cancel();
-  k->z->progress(0, "Cancelled by operator", 2);
+  outcome_report(k->z->progress, kXmOperator);
   // Let the remote's output run out, then cancel once more.
   for (;;) {
     int c = xline_get(k->z->timer, 10);
@@ -45,8 +46,8 @@ bool operator_abort(ZLink* k) {
   return true;
 }
 
-Got fail(ZLink* k, const char* text, int code) {
-  if (!operator_abort(k)) zio_fail(k, text, code);
+Got fail(ZLink* k, XferOutcome outcome) {
+  if (!operator_abort(k)) zio_fail(k, outcome);
   return Got::failed;
 }
 
@@ -128,9 +129,10 @@ Got open_file(ZLink* k, long offset) {
     z->file = nullptr;
   }
   if (!z->file) {
-    z->progress(0, " -> Disk error", 6);
+    outcome_report(z->progress, kZmDisk);
     return Got::skipped;
   }
+  meter_start(z->path, z->incoming.length, uint32_t(offset));
   char line[96] = "  ";
   if (z->incoming.length) estimate_text(line + 2, sizeof line - 2, z->incoming.length, com_get_baud());
   zio_report(k, 1, line, 23);
@@ -145,15 +147,15 @@ Got take_data(ZLink* k) {
   int noise = 0;
   bool ask = true;
   for (;;) {
-    if (k->z->aborted) return fail(k, "", 2);
+    if (k->z->aborted) return fail(k, kXmOperator);
     if (ask) {
-      if (--retries < 0) return fail(k, "Too many errors", 5);
+      if (--retries < 0) return fail(k, kXmErrors);
       zio_hex(k, ZRPOS, pos);
     }
     ask = true;
     int t = zio_header(k);
-    if (t == kZNoCarrier) return fail(k, "Lost carrier", 1);
-    if (t == ZCAN || t == kZCancelled || t == ZABORT) return fail(k, "Cancelled by remote", 3);
+    if (t == kZNoCarrier) return fail(k, kXmCarrier);
+    if (t == ZCAN || t == kZCancelled || t == ZABORT) return fail(k, kXmRemote);
     if ((t == kZBadHeaderCrc || t == kZBadEscape) && ++noise < kNoiseLimit) {
       ask = false;
       continue;
@@ -163,8 +165,8 @@ Got take_data(ZLink* k) {
       for (;;) {
         size_t n = 0;
         int end = zframe_read_data(&k->r, z->buffer, kSubpacketMax, &n);
-        if (end == kZNoCarrier) return fail(k, "Lost carrier", 1);
-        if (end == kZCancelled) return fail(k, "Cancelled by remote", 3);
+        if (end == kZNoCarrier) return fail(k, kXmCarrier);
+        if (end == kZCancelled) return fail(k, kXmRemote);
         if (end < 0) {
           zio_report(k, 7, zframe_error_text(end), end == kZTooLong ? 20 : 16);
           zio_attention(k);
@@ -172,12 +174,13 @@ Got take_data(ZLink* k) {
         }
         if (n > 0) {
           size_t w = fwrite(z->buffer, 1, n, z->file);
-          if (ferror(z->file)) return fail(k, "I/O Error", 7);
-          if (w < n) return fail(k, "Disk full", 8);
+          if (ferror(z->file)) return fail(k, kZmWrite);
+          if (w < n) return fail(k, kZmDiskFull);
         }
         pos += uint32_t(n);
+        meter_position(pos);
         retries = kRposRetries;
-        if (!zio_report(k, 3, "", long(pos))) return fail(k, "", 2);
+        if (!zio_report(k, 3, "", long(pos))) return fail(k, kXmOperator);
         if (end == ZCRCW || end == ZCRCQ) zio_hex(k, ZACK, pos);
         if (end == ZCRCW || end == ZCRCE) {
           ask = false;
@@ -222,10 +225,10 @@ Got take_file(ZLink* k, const char* prefix, const uint8_t f[4], size_t info_len)
     zio_report(k, 11, line, in.files_left);
   }
   size_t plen = strlen(prefix);
-  if (plen + kFileNameMax > sizeof z->path) return fail(k, " -> Disk error", 6);
+  if (plen + kFileNameMax > sizeof z->path) return fail(k, kZmDisk);
   memcpy(z->path, prefix, plen);
   memcpy(z->path + plen, in.name, kFileNameMax);
-  if (!zio_report(k, 9, z->path, 0)) return fail(k, "", 2);
+  if (!zio_report(k, 9, z->path, 0)) return fail(k, kXmOperator);
   long offset = 0;
   if (!decide(k, f, &offset)) {
     zio_report(k, 1, " -> skipping", 23);
@@ -258,7 +261,7 @@ int receive_one(ZLink* k, const char* prefix) {
   ZmodemState* z = k->z;
   int next = ZRINIT;
   for (int round = 0; round < kInitRounds; round++) {
-    if (z->aborted) return fail(k, "", 2), 0;
+    if (z->aborted) return fail(k, kXmOperator), 0;
     send_rinit(k, next);
     next = ZRINIT;
     int t = zio_header(k);
@@ -322,14 +325,14 @@ int receive_one(ZLink* k, const char* prefix) {
         return 0;
       case ZCAN:
       case kZCancelled:
-        return fail(k, "Cancelled by remote", 3), 0;
+        return fail(k, kXmRemote), 0;
       case kZNoCarrier:
-        return fail(k, "Lost carrier", 1), 0;
+        return fail(k, kXmCarrier), 0;
       default:
         break;
     }
   }
-  fail(k, "Too many errors", 5);
+  fail(k, kXmErrors);
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "serial/com.h"
 #include "transfer/crc.h"
 #include "transfer/estimate.h"
+#include "transfer/meter.h"
 #include "transfer/zmodem_io.h"
 
 namespace {
@@ -34,7 +35,7 @@ struct Sending {
 
 bool aborted(ZLink* k) {
   if (!k->z->aborted) return false;
-  zio_fail(k, "Cancelled by operator", 2);
+  zio_fail(k, kXmOperator);
   return true;
 }
 
@@ -51,8 +52,8 @@ bool handshake(ZLink* k, Sending& s) {
   for (int tries = 0; tries < kInitTries; tries++) {
     t = zio_header(k);
     if (t == ZRINIT) break;
-    if (t == ZCAN || t == kZCancelled) return zio_fail(k, "Cancelled by remote", 3), false;
-    if (t == kZNoCarrier) return zio_fail(k, "Lost carrier", 1), false;
+    if (t == ZCAN || t == kZCancelled) return zio_fail(k, kXmRemote), false;
+    if (t == kZNoCarrier) return zio_fail(k, kXmCarrier), false;
     if (t == kZTimeout) {
       send_rqinit(k);
     } else if (t == ZCHALLENGE) {
@@ -63,7 +64,7 @@ bool handshake(ZLink* k, Sending& s) {
       zio_hex(k, ZNAK, 0);
     }
   }
-  if (t != ZRINIT) return zio_fail(k, "Too many errors", 5), false;
+  if (t != ZRINIT) return zio_fail(k, kXmErrors), false;
   z->remote_buffer = unsigned(k->hdr[0]) | unsigned(k->hdr[1]) << 8;
   z->remote_flags = k->hdr[3];
   z->tx_crc32 = (z->remote_flags & CANFC32) && z->allow_crc32;
@@ -81,7 +82,7 @@ bool handshake(ZLink* k, Sending& s) {
   z->sub_len = z->sub_max / 2 < 32 ? 32 : z->sub_max / 2;
   if (z->escape_now && !(z->remote_flags & ESCCTL)) {
     for (int tries = 0;; tries++) {
-      if (tries == kInitTries) return zio_fail(k, "Too many errors", 5), false;
+      if (tries == kInitTries) return zio_fail(k, kXmErrors), false;
       uint8_t h[4] = {0, 0, 0, ESCCTL};
       zio_bin(k, ZSINIT, h);
       zframe_data(&k->w, reinterpret_cast<const uint8_t*>(z->attention),
@@ -92,8 +93,8 @@ bool handshake(ZLink* k, Sending& s) {
       do t = zio_header(k);   // the ZRINIT that answered "rz" may still come
       while (t == ZRINIT);
       if (t == ZACK) break;
-      if (t == ZCAN || t == kZCancelled) return zio_fail(k, "Cancelled by remote", 3), false;
-      if (t == kZNoCarrier) return zio_fail(k, "Lost carrier", 1), false;
+      if (t == ZCAN || t == kZCancelled) return zio_fail(k, kXmRemote), false;
+      if (t == kZNoCarrier) return zio_fail(k, kXmCarrier), false;
     }
   }
   z->rx_timeout = zio_timeout_from_baud();
@@ -112,8 +113,9 @@ bool reposition(ZLink* k, Sending& s, uint32_t pos) {
   s.have_rpos = true;
   s.last_rpos = pos;
   if (pos > s.length || fseek(z->file, long(pos), SEEK_SET) != 0)
-    return zio_fail(k, " -> Disk error", 6), false;
+    return zio_fail(k, kZmDisk), false;
   s.pos = s.acked = pos;
+  meter_position(pos);
   return true;
 }
 
@@ -138,10 +140,10 @@ Step answer(ZLink* k, Sending& s, int t, bool* restart) {
     case ZABORT:
     case ZFIN:
     case kZCancelled:
-      zio_fail(k, "Cancelled by remote", 3);
+      zio_fail(k, kXmRemote);
       return Step::failed;
     case kZNoCarrier:
-      zio_fail(k, "Lost carrier", 1);
+      zio_fail(k, kXmCarrier);
       return Step::failed;
     default:
       return Step::go_on;
@@ -163,7 +165,7 @@ Step wait_answer(ZLink* k, Sending& s, bool until_acked, bool* restart, bool* fr
     int t = zio_header(k);
     if (t == kZTimeout) {
       if (++tries == kWaitTries) {
-        zio_fail(k, "Too many errors", 5);
+        zio_fail(k, kXmErrors);
         st = Step::failed;
         break;
       }
@@ -201,7 +203,7 @@ Step send_data(ZLink* k, Sending& s) {
     bool restart = false;
     while (!restart) {
       size_t n = fread(buf, 1, z->sub_len, z->file);
-      if (ferror(z->file)) return zio_fail(k, " -> Disk error", 6), Step::failed;
+      if (ferror(z->file)) return zio_fail(k, kZmDisk), Step::failed;
       int end = ZCRCG;
       if (n < z->sub_len) {
         end = ZCRCE;
@@ -217,6 +219,7 @@ Step send_data(ZLink* k, Sending& s) {
       if (end == ZCRCW) zframe_raw(&k->w, 0x11);
       zio_flush(k);
       s.pos += uint32_t(n);
+      meter_position(s.pos);
       if (!zio_report(k, 3, z->tx_crc32 ? " CRC-32" : "", long(s.pos))) return Step::failed;
       if (++clean > z->clean_needed && z->sub_len < z->sub_max) {
         z->sub_len *= 2;
@@ -262,7 +265,7 @@ Step send_data(ZLink* k, Sending& s) {
     for (int tries = 0; !restart; ) {
       int t = zio_header(k);
       if ((t < 0 && t != kZNoCarrier && t != kZCancelled) || t == ZNAK) {
-        if (++tries == kWaitTries) return zio_fail(k, "Too many errors", 5), Step::failed;
+        if (++tries == kWaitTries) return zio_fail(k, kXmErrors), Step::failed;
         zio_bin(k, ZEOF, h);
         continue;
       }
@@ -298,8 +301,9 @@ Step send_file_header(ZLink* k, Sending& s, const uint8_t* info, size_t info_len
         s.have_rpos = true;
         s.repeats = 0;
         if (z->header_pos > s.length || fseek(z->file, long(z->header_pos), SEEK_SET) != 0)
-          return zio_fail(k, " -> Disk error", 6), Step::failed;
+          return zio_fail(k, kZmDisk), Step::failed;
         s.pos = s.acked = z->header_pos;
+        meter_resume(s.pos);
         return Step::go_on;
       }
       if (t == ZCRC) {
@@ -318,13 +322,13 @@ Step send_file_header(ZLink* k, Sending& s, const uint8_t* info, size_t info_len
         return Step::done;
       }
       if (t == ZCAN || t == ZABORT || t == ZFIN || t == kZCancelled)
-        return zio_fail(k, "Cancelled by remote", 3), Step::failed;
-      if (t == kZNoCarrier) return zio_fail(k, "Lost carrier", 1), Step::failed;
+        return zio_fail(k, kXmRemote), Step::failed;
+      if (t == kZNoCarrier) return zio_fail(k, kXmCarrier), Step::failed;
       if (t == ZACK) continue;   // a late answer to ZSINIT
       break;   // a time-out, ZNAK or a garbled header: send ZFILE again
     }
   }
-  zio_fail(k, "Too many errors", 5);
+  zio_fail(k, kXmErrors);
   return Step::failed;
 }
 
@@ -346,8 +350,9 @@ int send_one(ZLink* k, const char* name) {
   long length = dos_file_size(name);
   time_t mtime = 0;
   if (length < 0 || dos_file_time(name, &mtime) != 0 || !(z->file = dos_fopen(name, "rb")))
-    return zio_fail(k, "Can't find/open file", 0), 0;
+    return zio_fail(k, kZmNoFile), 0;
   s.length = uint32_t(length);
+  meter_start(name, s.length, 0);
   uint8_t info[128];
   size_t info_len = fileinfo_build(info, name, s.length, fileinfo_stamp(mtime),
                                    totals.files_left, totals.bytes_left);

@@ -27,6 +27,18 @@ TEST(Crc, CheckValues) {
   EXPECT_EQ(crc16_block(0, b, 11), 0);
 }
 
+TEST(Crc, BlocksAgreeWithTheByteSteps) {
+  uint8_t data[64];
+  for (size_t i = 0; i < sizeof data; i++) data[i] = uint8_t(i * 37 + 11);
+  for (size_t start = 0; start < 8; start++) {
+    uint32_t step = 0xFFFFFFFFu;
+    for (size_t n = 0; start + n <= sizeof data; n++) {
+      EXPECT_EQ(crc32_block(0xFFFFFFFFu, data + start, n), step) << start << " " << n;
+      if (start + n < sizeof data) step = crc32_update(step, data[start + n]);
+    }
+  }
+}
+
 TEST(FileHeader, BuildsNameLengthOctalTimeAndTotals) {
   uint8_t h[128];
   size_t n = fileinfo_build(h, "DL/Report.TXT", 20480, 0777, 3, 50000);

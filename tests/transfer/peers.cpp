@@ -44,7 +44,9 @@ pid_t spawn(const Side& s, int fd, const std::string& log) {
 // Moves bytes both ways between a and b until both sides have closed.
 void relay_loop(int a, int b, RelayConfig cfg, RelayCounts* counts, volatile bool* stop) {
   constexpr size_t kHold = 4096;   // bytes held per direction before reading stops
-  std::mt19937 rng(cfg.seed);
+  // One generator per direction: the noise falls on the same byte positions
+  // of each direction whenever the seed is the same.
+  std::mt19937 rngs[2] = {std::mt19937(cfg.seed), std::mt19937(cfg.seed ^ 0x5bd1e995u)};
   int fds[2] = {a, b};
   bool reading[2] = {true, true};
   bool shut[2] = {false, false};
@@ -79,6 +81,8 @@ void relay_loop(int a, int b, RelayConfig cfg, RelayCounts* counts, volatile boo
         reading[i] = false;
         continue;
       }
+      counts->from[i] += uint64_t(n);
+      std::mt19937& rng = rngs[i];
       for (ssize_t k = 0; k < n; k++) {
         counts->bytes++;
         if (cfg.drop_one_in && rng() % cfg.drop_one_in == 0) {

@@ -12,7 +12,7 @@ struct Side {
 };
 
 struct RelayConfig {
-  uint32_t seed = 1;
+  uint32_t seed = 1;               // the noise: the same seed, the same byte positions
   uint32_t corrupt_one_in = 0;     // 0: never
   uint32_t drop_one_in = 0;
   uint32_t bytes_per_second = 0;   // each direction; 0: unlimited
@@ -21,6 +21,7 @@ struct RelayConfig {
 
 struct RelayCounts {
   uint64_t bytes = 0, corrupted = 0, dropped = 0;
+  uint64_t from[2] = {0, 0};   // bytes each side sent (a, b)
 };
 
 struct PairResult {

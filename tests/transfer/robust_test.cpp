@@ -2,11 +2,14 @@
 // with: hostile file names, a broken link, a noisy line.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -161,6 +164,55 @@ TEST_P(HostileNames, LandAsSafeNamesInsideTheDownloadDirectory) {
 INSTANTIATE_TEST_SUITE_P(Protocols, HostileNames, ::testing::Values(4, 5),
                          [](const auto& info) { return info.param == 4 ? "zmodem" : "ymodem"; });
 
+// ---- Ctrl-C: xfer's abort hook ----
+
+// The test is the receiver: it asks for the file, takes some data, presses
+// Ctrl-C on xfer and reads on until the cancel sequence comes.
+TEST_F(ScratchDir, XferCtrlCCancelsASend) {
+  std::string a = make_dir("a");
+  spill(a + "/big.bin", random_bytes(8 << 20, 4));
+  int s[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, s), 0);
+  int pid = start_side({{xfer_path(), "send", "4", "big.bin"}, a}, s[1], dir_ + "/xfer.log");
+  close(s[1]);
+  int sock = s[0];
+  XLineWindow none{};
+  ZReader r{&none, fd_source, &sock, false, 150, 10000, false};
+  ZWriter w;
+  zframe_writer_init(&w, false);
+  uint8_t h[4] = {0, 0, 0, CANFDX | CANOVIO | CANFC32}, buf[1024];
+  size_t n;
+  ASSERT_EQ(zread(&r, h, ZRQINIT), ZRQINIT);
+  zframe_hex_header(&w, ZRINIT, std::array<uint8_t, 4>{0, 0, 0, CANFDX | CANOVIO | CANFC32}.data());
+  zsend(sock, &w);
+  ASSERT_EQ(zread(&r, h, ZFILE), ZFILE);
+  zframe_read_data(&r, buf, sizeof buf, &n);
+  zframe_pos(h, 0);
+  zframe_hex_header(&w, ZRPOS, h);
+  zsend(sock, &w);
+  ASSERT_EQ(zread(&r, h, ZDATA), ZDATA);
+  size_t got = 0;
+  for (int end; got < (64u << 10) && (end = zframe_read_data(&r, buf, sizeof buf, &n)) >= 0;) {
+    got += n;
+    if (end == ZCRCW) {   // the first subpacket wants its ZACK, then a new frame starts
+      zframe_pos(h, uint32_t(got));
+      zframe_hex_header(&w, ZACK, h);
+      zsend(sock, &w);
+      ASSERT_EQ(zread(&r, h, ZDATA), ZDATA);
+    }
+  }
+  ASSERT_EQ(kill(pid, SIGINT), 0);
+  std::string rest;
+  for (int c; (c = get_byte(sock, 15000)) >= 0;) rest += char(c);
+  EXPECT_NE(rest.find(std::string(10, char(0x18)) + std::string(10, char(0x08))), std::string::npos)
+      << rest.size() << " bytes after the Ctrl-C";
+  EXPECT_LT(got + rest.size(), size_t(8 << 20));
+  close(sock);
+  EXPECT_EQ(finish_side(pid, 30), 1);
+  EXPECT_NE(slurp(dir_ + "/xfer.log").find("xfer: big.bin: Cancelled by operator\n"), std::string::npos)
+      << slurp(dir_ + "/xfer.log");
+}
+
 // ---- an interrupted ZMODEM download resumes where it stopped ----
 
 class Resume : public ScratchDir {};
@@ -229,7 +281,8 @@ TEST_F(FullDisk, AFileThatWasNotWrittenIsNotReportedReceived) {
 
 // ---- a noisy line: corruption and loss in both directions, beside lrzsz on
 // the same relay.  1 MB by default to keep the suite short; ORVIK_NOISY_KB=5120
-// runs the full 5 MB.
+// runs the full 5 MB.  The noise comes from a seed that each run prints;
+// ORVIK_SEED=N replays it.
 
 struct Noisy {
   const char* name;
@@ -249,14 +302,17 @@ TEST_P(NoisyLine, FileArrivesIntact) {
   std::string data = random_bytes((kb ? size_t(atoi(kb)) : n.default_kb) * 1024, 5);
   spill(a + "/noisy.bin", data);
   Side sender{n.sender, a}, receiver{n.receiver, b};
-  if (n.ours_sends) sender.argv.insert(sender.argv.begin(), xfer_path());
-  if (n.ours_receives) receiver.argv.insert(receiver.argv.begin(), xfer_path());
+  // xfer's event lines go to its log, shown when the transfer fails.
+  if (n.ours_sends) sender.argv.insert(sender.argv.begin(), {xfer_path(), "-v"});
+  if (n.ours_receives) receiver.argv.insert(receiver.argv.begin(), {xfer_path(), "-v"});
   RelayConfig noise;
-  noise.seed = uint32_t(time(nullptr));
+  const char* seed = getenv("ORVIK_SEED");
+  noise.seed = seed ? uint32_t(strtoul(seed, nullptr, 10)) : uint32_t(time(nullptr));
+  SCOPED_TRACE("replay with ORVIK_SEED=" + std::to_string(noise.seed));
   noise.corrupt_one_in = 20000;
   noise.drop_one_in = 50000;
   PairResult r = run_pair(sender, receiver, kb ? 900 : 160, &noise);
-  printf("[ relay ] %s: seed %u, %llu bytes, %llu corrupted, %llu dropped, %.1f s\n", n.name,
+  printf("[ relay ] %s: ORVIK_SEED=%u, %llu bytes, %llu corrupted, %llu dropped, %.1f s\n", n.name,
          noise.seed, (unsigned long long)r.relay.bytes, (unsigned long long)r.relay.corrupted,
          (unsigned long long)r.relay.dropped, r.seconds);
   EXPECT_EQ(r.rc[0], 0) << r.log[0].substr(r.log[0].size() > 3000 ? r.log[0].size() - 3000 : 0);
@@ -269,6 +325,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Noisy{"zmodem_send", {"send", "4", "noisy.bin"}, {"rz", "-y"}, true, false, 1024},
                       Noisy{"zmodem_receive", {"sz", "-y", "noisy.bin"}, {"receive", "4"}, false, true, 1024},
                       Noisy{"zmodem_lrzsz", {"sz", "-y", "noisy.bin"}, {"rz", "-y"}, false, false, 1024},
+                      Noisy{"zmodem_session_send", {"-s", "send", "4", "noisy.bin"}, {"rz", "-y"}, true,
+                            false, 1024},
+                      Noisy{"zmodem_session_receive", {"sz", "-y", "noisy.bin"}, {"-s", "receive", "4"},
+                            false, true, 1024},
                       Noisy{"ymodem_send", {"send", "5", "noisy.bin"}, {"rb", "-y"}, true, false, 512},
                       Noisy{"ymodem_receive", {"sb", "-y", "noisy.bin"}, {"receive", "5"}, false, true, 512},
                       Noisy{"ymodem_lrzsz", {"sb", "-y", "noisy.bin"}, {"rb", "-y"}, false, false, 512}),

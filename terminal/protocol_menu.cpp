@@ -1,8 +1,9 @@
-// transfer/protocol_menu.cpp -- the protocol window of the online session.
+// terminal/protocol_menu.cpp -- the protocol window: a digit picks, Esc leaves.
+#include "terminal/protocol_menu.h"
+
 #include "kit/fatal.h"
 #include "kit/keys.h"
 #include "kit/window.h"
-#include "transfer/transfer.h"
 
 namespace {
 
