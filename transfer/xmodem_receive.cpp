@@ -94,7 +94,7 @@ bool create_file(Receiver& r, long blocks) {
 void finish_file(Receiver& r) {
   bool written = !r.file || fclose(r.file) == 0;
   r.file = nullptr;
-  if (!written) return fail(r, kXmWrite, "Write error");
+  if (!written) return fail(r, kXmWrite);
   if (r.mtime) dos_set_file_time(r.path, fileinfo_unstamp(r.mtime));
 }
 

@@ -194,7 +194,7 @@ Got take_data(ZLink* k) {
       }
       bool written = fclose(z->file) == 0;   // what the buffer held goes now
       z->file = nullptr;
-      if (!written) return fail(k, "I/O Error", 7);
+      if (!written) return fail(k, kZmWrite);
       if (z->incoming.mtime) dos_set_file_time(z->path, fileinfo_unstamp(z->incoming.mtime));
       return Got::file;
     } else if (t == ZSKIP) {
