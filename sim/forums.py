@@ -655,19 +655,11 @@ class Forums:
     def post(self, to, subj, topic, reply_to):
         self.s.point("post")
         self.s.send(say("text_intro") + "\r\n")
-        lines = []
-        while True:
-            text, end = self.s.line.read_line()
-            if end == "^C":
-                self.say("cancelled")
-                return
-            if end == "^Z":
-                if text:
-                    lines.append(text)
-                break
-            lines.append(text)
+        body = self.s.line.read_text()
+        if body is None:
+            self.say("cancelled")
+            return
         self.s.point("posted")
-        body = "".join(l + "\n" for l in lines)
         date = now_stamp()
 
         def record(sig):

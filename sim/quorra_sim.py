@@ -327,6 +327,20 @@ class Line:
             if echo:
                 self.echo(chr(b))
 
+    def read_text(self):
+        """A typed text up to ^Z, its lines ended by LF; None when ^C
+        abandoned it."""
+        lines = []
+        while True:
+            text, end = self.read_line()
+            if end == "^C":
+                return None
+            if end == "^Z":
+                if text:
+                    lines.append(text)
+                return "".join(l + "\n" for l in lines)
+            lines.append(text)
+
     def await_input(self, limit):
         """Wait up to `limit` seconds for a byte other than the CR, LF, NUL,
         XON and XOFF that may trail a command line.  True when one came."""
@@ -1084,18 +1098,11 @@ class Session:
         if data is None:
             self.point("text")
             self.send("Type your message.  End it with CTRL/Z, or press CTRL/C to quit:\r\n")
-            lines = []
-            while True:
-                text, end = self.line.read_line()
-                if end == "^C":
-                    self.send("Message cancelled.\r\n")
-                    return
-                if end == "^Z":
-                    if text:
-                        lines.append(text)
-                    break
-                lines.append(text)
-            data = "".join(l + "\n" for l in lines).encode("latin-1")
+            body = self.line.read_text()
+            if body is None:
+                self.send("Message cancelled.\r\n")
+                return
+            data = body.encode("latin-1")
         self.deliver(to_text.strip(), to_list, cc_text.strip(), cc_list, subj.strip(),
                      data, file_name)
 
