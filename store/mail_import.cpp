@@ -348,6 +348,11 @@ void reader_piece(Reader& R, const char* piece, size_t n, long piece_start, long
       } else if (words.count >= 3 && is(w0, "MAIL>") && is_any_case(word(1), "EXT/NOH")) {
         if (R.attachment == kNoAttachment) R.attachment = kDownload;
         R.state = kEndOfMessage;
+      } else if (words.count == 1 && is(w0, "MAIL>") && piece[n - 1] != '\n') {
+        // The bare prompt the capture was closed on (after the listing the
+        // session stops capturing before it answers the prompt): it ends
+        // the last message and is not part of its text.
+        R.state = kEndOfMessage;
       }
       break;
     default:

@@ -136,6 +136,20 @@ TEST_F(MailImportTest, HeaderLineRules) {
   EXPECT_EQ(stored_text(recs[0]).substr(stored_text(recs[0]).size() - 13), "body\r\n\r\n-*-\r\n");
 }
 
+// The session stops capturing on the prompt after the listing: that bare
+// "MAIL> " ends the last message and is not its text; a body line that
+// only says "MAIL>" is text.
+TEST_F(MailImportTest, ThePromptTheCaptureEndsOnIsNotText) {
+  write_file("user.txt",
+             "From: ALICE 14-DEC-2026 09:05\r\nTo: JSMITH\r\nSubj: Lunch\r\n\r\n"
+             "MAIL>\r\nNoon?\r\nMAIL> ");
+  ASSERT_EQ(mail_file_load("USER.TXT"), 0);
+  auto recs = items();
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(stored_text(recs[0]),
+            "From: ALICE 14-DEC-2026 09:05\r\nTo: JSMITH\r\nSubj: Lunch\r\n\r\nMAIL>\r\nNoon?\r\n\r\n-*-\r\n");
+}
+
 TEST_F(MailImportTest, ImportingTheSameCaptureAgainStoresNothing) {
   session_files();
   captures_import();
