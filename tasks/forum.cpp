@@ -140,8 +140,10 @@ int sig_forum_task() {
   if (plan.visits_left <= 0) return 0;
   sig_visit_prepare();
   reader.forum_entered = 0;
+  // A name cut to three characters may end in a blank already ("PC ").
   const char* go = sig_visit.go_command;
-  if (sig_visit.name_line[2] == ' ' ? run_linef("4answers > %sFORUM", go) : run_linef("4answers > %s FORUM", go)) {
+  size_t n = strlen(go);
+  if (n > 0 && go[n - 1] == ' ' ? run_linef("4answers > %sFORUM", go) : run_linef("4answers > %s FORUM", go)) {
     return 1;
   }
   int rc;

@@ -67,6 +67,9 @@ int sig_visits_run() {
       notify_sessionf("%s: database tasks are not available yet.\n", sig_visit.name_line);
     }
   }
+  // A SIG that could not be entered skips its own lines only: the tasks
+  // after the visits (the mailbox clearing, the logoff) are not its.
+  interp.sig_skip = 0;
   return 0;
 }
 
