@@ -17,7 +17,7 @@
 
 namespace {
 
-uint16_t& sig_flags() { return cfg->SigFlags[sig_visit.sig]; }
+uint16_t& sig_flags() { return cfg->SigFlags[sig_visit.current_sig]; }
 
 void switch_off(uint16_t bit) {
   sig_flags() &= static_cast<uint16_t>(~bit);
@@ -30,7 +30,7 @@ void switch_off(uint16_t bit) {
 void forum_not_entered() {
   if (interp.sig_skip) return;
   interp.sig_skip = 1;
-  notify_sessionf("\n%s SIG skipped: its forum could not be entered.\n", sig_visit.name_line);
+  notify_sessionf("\n%s SIG skipped: its forum could not be entered.\n", sig_visit.sig_name_line);
 }
 
 // The host's answer to the go line, read up to its prompt as "waitfor
@@ -56,15 +56,15 @@ void read_method_spent() {
 
 bool visit_reads() { return (sig_flags() & kSigRetrieve) && (cfg->SessionFlags & kGetSigMessages); }
 
-// "Change Topic Defaults...": the selection goes to the host once.  The
-// topics come from the SIG's record; without it nothing is sent and the
-// switch waits for a later session.
+// "Change Topic Defaults...": the selection goes to the host once.
 int topic_defaults_step() {
   if (back_to_prompt() || topic_defaults_send()) return 1;
   switch_off(kSigTopicDefaults);
   return back_to_prompt();
 }
 
+// The topics come from the SIG's record: without it nothing is sent, and
+// the switch waits for a later session.
 bool topic_defaults_due() { return (sig_flags() & kSigTopicDefaults) && sig_visit.record_loaded; }
 
 // A forum read before: post, then read what is new.
@@ -80,18 +80,19 @@ int forum_visit() {
 }
 
 // A forum never read: the forum watcher fetches its newest message only.
-// The topic selection follows the read, as the read needs the forum's
-// first words on entry.
+// The topic selection comes after the read here: the watcher works from
+// the message count the host prints on entry, which the selection's lines
+// would have passed over.
 int forum_first_visit() {
   if (back_to_prompt()) return 1;
   if (run_linef("forum %s.VRX %s.TMP 1", sig_visit.stem, sig_visit.stem)) return 1;
-  if (run_linef("waitfor %s FORUM>", sig_visit.name_line) || capture_end()) return 1;
+  if (run_linef("waitfor %s FORUM>", sig_visit.sig_name_line) || capture_end()) return 1;
   if (interp.sig_skip) return 0;
   if (!reader.forum_entered) {
     forum_not_entered();
     return 0;
   }
-  cfg->SigHighMsg[sig_visit.sig] = 1;
+  cfg->SigHighMsg[sig_visit.current_sig] = 1;
   settings_dirty = 1;
   read_method_spent();
   if (topic_defaults_due()) return topic_defaults_step();
@@ -149,7 +150,7 @@ int sig_forum_task() {
   int rc;
   if (sig_flags() & kSigTopicList) {
     rc = topic_list_fetch();
-  } else if (cfg->SigHighMsg[sig_visit.sig] != 0) {
+  } else if (cfg->SigHighMsg[sig_visit.current_sig] != 0) {
     rc = forum_visit();
   } else {
     rc = forum_first_visit();
@@ -159,7 +160,7 @@ int sig_forum_task() {
 }
 
 int forum_posts_send() {
-  int sig = sig_visit.sig;
+  int sig = sig_visit.current_sig;
   while (plan.pending_posts > 0 && plan.sig_pending_posts[sig] > 0 && mail_find_pending(kKindForum, sig)) {
     if (post_send(take_post())) return 1;
     plan.pending_posts--;
@@ -172,9 +173,9 @@ int topic_list_fetch() {
   const char* stem = sig_visit.stem;
   // The message count of a forum with no topics yet is answered with the
   // high number for its newest message; a forum read before keeps its own.
-  bool keep_high = sig_table.rec.topic_count > 0 || cfg->SigHighMsg[sig_visit.sig] != 0;
+  bool keep_high = sig_table.rec.topic_count > 0 || cfg->SigHighMsg[sig_visit.current_sig] != 0;
   if (run_linef("forum %s.VRX %s.TMP %d", stem, stem, keep_high ? 2 : 1)) return 1;
-  if (run_linef("waitfor %s FORUM>", sig_visit.name_line) || run_line("textoff")) return 1;
+  if (run_linef("waitfor %s FORUM>", sig_visit.sig_name_line) || run_line("textoff")) return 1;
   if (interp.sig_skip) return 0;
   if (!reader.forum_entered) {
     forum_not_entered();
@@ -184,8 +185,13 @@ int topic_list_fetch() {
   snprintf(name, sizeof name, "%s.TPC", stem);
   capture_open(name);
   static const char* const kLines[] = {
-      "send /",           "answers FORUM> set *", "answers FORUM> /WID 30", "answers FORUM> show",
-      "answers FORUM> /WID 78", "answers FORUM> ex",   "textoff",
+      "send /",
+      "answers FORUM> set *",
+      "answers FORUM> /WID 30",
+      "answers FORUM> show",
+      "answers FORUM> /WID 78",
+      "answers FORUM> ex",
+      "textoff",
   };
   for (const char* line : kLines) {
     if (run_line(line)) return 1;
@@ -197,7 +203,7 @@ int topic_list_fetch() {
 }
 
 int topic_defaults_send() {
-  current_sig = sig_visit.sig;
+  current_sig = sig_visit.current_sig;
   if (run_line("answers FORUM> SET *")) return 1;
   const sig_record& r = sig_table.rec;
   for (int i = 0; i < r.topic_count && i < kMaxTopics; i++) {
@@ -214,7 +220,7 @@ int forum_read_new() {
   // Command Script" switch on) belongs here, before the read; a script
   // that ends with "cancel" leaves the read out.
   if (run_linef("answers FORUM> %s", session.forum_read_command) ||
-      run_linef("waitfor %s FORUM>", sig_visit.name_line)) {
+      run_linef("waitfor %s FORUM>", sig_visit.sig_name_line)) {
     return 1;
   }
   host_pause(1);

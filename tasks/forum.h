@@ -20,8 +20,8 @@
 #include <cstdint>
 
 struct SigVisit {
-  int16_t sig;               // the SIG being visited (also current_sig of the SIG table)
-  char name_line[21];        // its SigName
+  int16_t current_sig;       // the SIG being visited, also the SIG table's current_sig
+  char sig_name_line[21];    // its SigName
   char stem[21];             // the first word of the name: "%s.TMP", "%s.TPC"
   char go_command[48];       // what takes the host to the SIG ("" for the home SIG)
   int16_t custom_area;       // reached through a custom menu path whose name is a number

@@ -60,11 +60,11 @@ void visits_prepare() {
 int sig_visits_run() {
   while (plan.visits_left > 0) {
     if (sig_forum_task()) return 1;
-    int sig = sig_visit.sig;
+    int sig = sig_visit.current_sig;
     plan.sig_db_visited = 0;
     if (plan.sig_pending_uploads[sig] > 0 || plan.sig_pending_downloads[sig] > 0 ||
         (cfg->SigFlags[sig] & kSigCatalog)) {
-      notify_sessionf("%s: database tasks are not available yet.\n", sig_visit.name_line);
+      notify_sessionf("%s: database tasks are not available yet.\n", sig_visit.sig_name_line);
     }
   }
   // A SIG that could not be entered skips its own lines only: the tasks

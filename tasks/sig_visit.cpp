@@ -27,19 +27,19 @@ constexpr const char* kThreadOrder = "READ NEW NS FT";
 // service's "What MENU?".  A custom group ("GRO CUS" and the like) whose
 // SIG name is a number is a custom area.
 void area_code(char* out, size_t size) {
-  const char* code = cfg->SigCode[sig_visit.sig];
+  const char* code = cfg->SigCode[sig_visit.current_sig];
   snprintf(out, size, "%.3s", code);
-  if (strcmp(out, "OTH") != 0) return;
+  if (strcmp(out, "OTH") != 0 || !sig_visit.record_loaded) return;
   snprintf(out, size, "%s", sig_table.rec.menu_words);
   words_split(out);
-  if (strncasecmp(word(1), "CU", 2) == 0 && atoi(sig_visit.name_line) > 0) sig_visit.custom_area = 1;
+  if (strncasecmp(word(1), "CU", 2) == 0 && atoi(sig_visit.sig_name_line) > 0) sig_visit.custom_area = 1;
 }
 
 // The home SIG is reached by "FORUM" alone, a SIG of the main menu by its
 // name, a bulletin board SIG as "BB" of its area; any other by area and
 // name, with "GO" unless the host is at its main prompt.
 void go_command_build(const char* code) {
-  const char* name = sig_visit.name_line;
+  const char* name = sig_visit.sig_name_line;
   char* go = sig_visit.go_command;
   size_t size = sizeof sig_visit.go_command;
   if (strncmp(code, "DEF", 3) == 0) {
@@ -61,7 +61,7 @@ void go_command_build(const char* code) {
 void read_command_build() {
   char* read = session.forum_read_command;
   size_t size = sizeof session.forum_read_command;
-  uint16_t flags = cfg->SigFlags[sig_visit.sig];
+  uint16_t flags = cfg->SigFlags[sig_visit.current_sig];
   snprintf(read, size, "/");
   reader.capture_pending_end = 0;
   if (!(flags & kSigRetrieve) || !(cfg->SessionFlags & kGetSigMessages) || (flags & kSigTopicList)) return;
@@ -86,15 +86,15 @@ void read_command_build() {
 void sig_visit_prepare() {
   sig_visit_reset();
   int sig = plan.visit_list[plan.visit_index];
-  sig_visit.sig = static_cast<int16_t>(sig);
+  sig_visit.current_sig = static_cast<int16_t>(sig);
   current_sig = sig;
   reader.current_sig = static_cast<int16_t>(sig);
   // A record that cannot be read counts as an empty one: no topics, no
   // read method, no menu words of another SIG.
   sig_visit.record_loaded = sig_record_load() == 0;
   if (!sig_visit.record_loaded) sig_record_clear();
-  snprintf(sig_visit.name_line, sizeof sig_visit.name_line, "%.20s", cfg->SigName[sig]);
-  snprintf(sig_visit.stem, sizeof sig_visit.stem, "%s", sig_visit.name_line);
+  snprintf(sig_visit.sig_name_line, sizeof sig_visit.sig_name_line, "%.20s", cfg->SigName[sig]);
+  snprintf(sig_visit.stem, sizeof sig_visit.stem, "%s", sig_visit.sig_name_line);
   sig_visit.stem[strcspn(sig_visit.stem, " ")] = '\0';
   char code[sizeof sig_table.rec.menu_words];
   area_code(code, sizeof code);

@@ -199,7 +199,8 @@ std::multiset<int> headers(const std::string& capture) {
     if (end == std::string::npos) end = capture.size();
     int number = 0;
     char month[4] = "";
-    if (sscanf(capture.c_str() + at, "%d %*d-%3[A-Z]-2026", &number, month) == 2 && number > 100) out.insert(number);
+    int year = 0;
+    if (sscanf(capture.c_str() + at, "%d %*d-%3[A-Z]-%d", &number, month, &year) == 3 && number > 100) out.insert(number);
     at = end + 2;
   }
   return out;
@@ -207,12 +208,16 @@ std::multiset<int> headers(const std::string& capture) {
 
 bool flag_on(int sig, uint16_t bit) { return (cfg->SigFlags[sig] & bit) != 0; }
 
-// The first session fetches only the newest message of the home SIG and
-// marks it read; the nonmember SIG is refused and left.  After new
-// messages arrive, the next session posts the queued message and reply,
-// then reads what is new; the nonmember SIG's post stays queued.
+// The first session joins the home SIG, fetches only its newest message,
+// marks the forum read and then sends the topic selection; the nonmember
+// SIG is refused and left.  After new messages arrive, the next session
+// posts the queued message and reply, then reads what is new; the
+// nonmember SIG's post stays queued.
 TEST_F(ForumSession, FirstVisitThenPostsAndTheNewMessages) {
   ASSERT_NO_FATAL_FAILURE(serve());
+  sigs_setup({{"Insiders", "COM", kReadAndPost, {}},
+              {"PC Compatibles", "DEF", kReadAndPost | kSigTopicDefaults,
+               {{"General", 1}, {"Hardware", 1}, {"Software", 1}, {"Sale Wanted", 0}}}});
   queue_posts();
   int elsewhere = post_queue(kInsiders, "ALL", "Let me in", "General", 0, "Please.\r\n");
 
@@ -228,7 +233,9 @@ TEST_F(ForumSession, FirstVisitThenPostsAndTheNewMessages) {
   EXPECT_EQ(app.session_completed, 1);
   EXPECT_EQ(read_file("Insiders.TMP").find("-*-"), std::string::npos);
   EXPECT_NE(read_file("SESSION.TMP").find("nonmember"), std::string::npos);
-  EXPECT_EQ(state("member(\"PC\")[\"name\"], member(\"PC\")[\"high\"]"), "[\"John Smith\", 108]");
+  EXPECT_EQ(state("member(\"PC\")[\"name\"], member(\"PC\")[\"high\"], member(\"PC\")[\"cleared\"]"),
+            "[\"John Smith\", 108, [\"Sale Wanted\"]]");
+  EXPECT_FALSE(flag_on(kPc, kSigTopicDefaults));
   EXPECT_EQ(state("posts()"), "[]");
   for (int item : {post_, reply_, elsewhere}) EXPECT_EQ(item_state(item), kStatePending);
 
