@@ -173,7 +173,7 @@ class ForumSession : public ScratchDir {
     reply_ = post_queue(kPc, "ALICE", "RE: Editors", "", 104, "I use the blue one.\r\n");
   }
 
-  // The forum has been read before, and the host has the user as a member.
+  // The PC forum was read in an earlier session.
   void read_before() { cfg->SigHighMsg[kPc] = 1; }
 
   void only_pc_scheduled() { cfg->SigFlags[kInsiders] &= uint16_t(~kSigScheduled); }
@@ -191,7 +191,7 @@ size_t count_of(const std::string& text, const std::string& what) {
   return n;
 }
 
-// The message numbers whose header lines a capture holds, each once.
+// The message numbers of the header lines a capture holds, as often as they occur.
 std::multiset<int> headers(const std::string& capture) {
   std::multiset<int> out;
   for (size_t at = 0; at < capture.size();) {
