@@ -29,7 +29,7 @@ struct Session {
   char session_password[13];     // in memory only; wiped at session end
   char session_name[40];
   int16_t route;
-  char forum_read_command[40];   // the SIG's read command at "FORUM>"
+  char forum_read_command[48];   // the SIG's read command at "FORUM>"
   // Flags.
   int16_t manual_mode;           // 0 automated, 1 by hand, 3 the modem window
   int16_t realtime_login;        // 1 real-time login; 2 ESC asked for manual mode

@@ -43,6 +43,7 @@ struct Reader {
   int16_t sig_db_captured[kMaxSigs];
   int16_t sig_forum_captured[kMaxSigs];
   int16_t current_sig;
+  int16_t forum_entered;       // the forum watcher saw a forum's message count
   int16_t mail_waiting;        // "new MAIL mess" at login
   int16_t goto_service;        // "to QUORRA/" at login
   int16_t prompt_watch;        // 1 a ">" is a prompt; 2 one was seen

@@ -63,11 +63,16 @@ void send_cr_line(const char* text);
 void send_raw(const char* text);
 int check(const char* command, const char* text);   // 0 the text came
 // After a message was handed over: waits for the host's next prompt, the
-// sign that it took the message.  0 the prompt came (and is held).
+// sign that it took the message.  0 the prompt came (and is held); 2 no
+// prompt came, but after the echo of a typed text's closing ^Z ("^Z") the
+// host answered with a line of its own (the modem's NO CARRIER is not one):
+// it had the whole text and dealt with it; 1 neither.
 int host_confirm_prompt();
 // Marks the current item SENT once the host has confirmed it; a host that
 // stays silent on a live line marks it FAILED; a lost line leaves it
-// queued for the next session.
+// queued for the next session, unless the host had answered the text's
+// end before it went (a message stored and then cut off before the prompt
+// would otherwise go out twice).
 void mark_when_confirmed();
 int answer(const char* prompt, const char* reply);  // 0 answered
 

@@ -82,21 +82,34 @@ int host_wait(int count, char* text_or_buffer, int mode) {
 
 int host_pause(int n) { return host_wait(n, nullptr, kWaitPause); }
 
+namespace {
+
+// What the modem says when the carrier goes, in words or as a number: a
+// line on the dead line that is not the host's.
+bool modem_lost_carrier(const char* line) { return strcmp(line, "NO CARRIER") == 0 || strcmp(line, "3") == 0; }
+
+}  // namespace
+
 int host_confirm_prompt() {
   char reply[kReplyBuffer];
+  bool text_ended = false;   // the host echoed the ^Z that ends a typed text
+  bool answered = false;     // and then said something of its own
   for (int lines = 0; lines < 100; lines++) {
     int result = host_read_reply(reply, 30);
     if (result == 2) {
       snprintf(interp.prompt_held, sizeof interp.prompt_held, "%.31s", reply);
       return 0;
     }
-    if (result != 0) return 1;
+    if (result != 0) return answered ? 2 : 1;
+    if (text_ended && reply[0] && !modem_lost_carrier(reply)) answered = true;
+    if (strcmp(reply, "^Z") == 0) text_ended = true;
   }
-  return 1;
+  return answered ? 2 : 1;
 }
 
 void mark_when_confirmed() {
-  if (host_confirm_prompt() == 0) {
+  int confirmed = host_confirm_prompt();
+  if (confirmed != 1) {
     mail_mark_sent(0);
   } else if (interp.automation_active && line_carrier()) {
     mail_mark_sent(1);

@@ -57,6 +57,9 @@ int binary_mail_watch(const char* line) {
 }
 
 int forum_watch(const char* line, int mode) {
+  // The message count (or "... contains no messages") is what a forum
+  // prints on entry; a refusal or an unknown SIG never shows it.
+  if (text_contains(line, "m contains")) reader.forum_entered = 1;
   if (mode != 0 && text_contains(line, "m contains messages")) {
     words_split(line);
     words_trim();

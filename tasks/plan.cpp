@@ -13,6 +13,7 @@
 #include "session/line.h"
 #include "store/import.h"
 #include "store/mailbox.h"
+#include "tasks/forum.h"
 #include "tasks/mail.h"
 
 namespace {
@@ -53,20 +54,30 @@ void visits_prepare() {
   plan.visits_left = static_cast<int16_t>(n);
 }
 
-// The forum and database tasks are not part of this program yet: a SIG
-// scheduled for a visit is named and passed over.
-void sig_visits_skip() {
-  for (; plan.visits_left > 0; plan.visits_left--) {
-    int sig = plan.visit_list[plan.visit_index++];
-    notify_sessionf("%s SIG visit skipped: forum and database tasks are not available yet.\n",
-                    cfg->SigName[sig]);
+// Each SIG of the visit list: its forum, then its database work.  The
+// database tasks (uploads, downloads, the catalog) are not part of this
+// program yet: a SIG with such work says so and passes it over.
+int sig_visits_run() {
+  while (plan.visits_left > 0) {
+    if (sig_forum_task()) return 1;
+    int sig = sig_visit.current_sig;
+    plan.sig_db_visited = 0;
+    if (plan.sig_pending_uploads[sig] > 0 || plan.sig_pending_downloads[sig] > 0 ||
+        (cfg->SigFlags[sig] & kSigCatalog)) {
+      notify_sessionf("%s: database tasks are not available yet.\n", sig_visit.sig_name_line);
+    }
   }
+  // A SIG that could not be entered skips its own lines only: the tasks
+  // after the visits (the mailbox clearing, the logoff) are not its.
+  interp.sig_skip = 0;
+  return 0;
 }
 
 }  // namespace
 
 void plan_prepare() {
   plan_reset();
+  sig_visit_reset();
   import_flags = ImportFlags{};
   counts_from_mailbox();
   plan.retrieve_mail = 1;
@@ -130,7 +141,7 @@ void session_plan() {
     interp.at_main_prompt = 0;
   }
   if (plan.mail_fetched && interp.at_main_prompt == 1) interp.at_main_prompt = 0;
-  sig_visits_skip();
+  if (sig_visits_run()) return;
   if (plan.clear_mailbox && mailbox_clear()) return;
   if (app.stay_online) {
     interp.stop_requested = 1;

@@ -11,6 +11,7 @@
 #include "session/interp.h"
 #include "session/line.h"
 #include "session/plan_state.h"
+#include "store/mailbox.h"
 #include "tests/session/script_host.h"
 
 namespace {
@@ -361,6 +362,44 @@ TEST_F(ScriptInterp, ForumReadsIntoTheCapture) {
   capture_close();
   EXPECT_EQ(app.captures_waiting, 1);
   EXPECT_NE(read_file("TRAVEL.TMP").find("Message 41\r\ntext\r\n-*-\r\n"), std::string::npos);
+}
+
+// What the host sends after a typed message and its ^Z decides the item:
+// its prompt confirms it; a dropped line leaves it queued unless the host
+// had already answered the end of the text; silence on a live line fails it.
+TEST_F(ScriptInterp, MessageMarkedByTheHostsAnswer) {
+  const struct {
+    const char* host;
+    int carrier;
+    int16_t state;
+  } cases[] = {
+      {"^Z\r\nMessage 9 added.\r\nFORUM> ", 1, kStateSent},
+      {"^Z\r\nMessage 9 added.\r\n", 0, kStateSent},
+      {"^Z\r\n", 0, kStatePending},
+      {"^Z\r\n\r\nNO CARRIER\r\n", 0, kStatePending},
+      {"^Z\r\n3\r\n", 0, kStatePending},
+      {"last line of the text\r\n", 0, kStatePending},
+      {"^Z\r\n\r\n", 0, kStatePending},
+      {"", 1, kStateFailed},
+  };
+  mailbox_reset();
+  mailbox_startup();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    mail_new_outgoing("ALICE", "Hello", "", "PENDING", kOriginMail);
+    ASSERT_EQ(mail_find_pending(kKindMail, 0), 1);
+    int number = mailbox.rec.number;
+    interp_reset();
+    interp.automation_active = 3;
+    interp.logged_in = interp.carrier_watch = 1;
+    script = ScriptHost{};
+    script.say(c.host);
+    script.carrier = c.carrier;
+    mark_when_confirmed();
+    ASSERT_EQ(mail_find_number(number), 0);
+    EXPECT_EQ(mailbox.rec.state, c.state);
+    if (c.state == kStatePending) mail_delete();   // out of the next case's way
+  }
 }
 
 TEST_F(ScriptInterp, TransfersStopWithoutOk) {

@@ -1,0 +1,33 @@
+// tests/tasks/sig_setup.h -- SIGs and queued posts for the forum task tests:
+// the SIGs' entries in the settings, their records in SIGS.DAT, forum
+// items in the mailbox.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TopicSetup {
+  const char* name;
+  int16_t read;   // 1 read in forum sessions, 0 left out of the selection
+};
+
+struct SigSetup {
+  const char* name;
+  const char* code;
+  uint16_t flags;                  // SigFlags
+  std::vector<TopicSetup> topics;
+  const char* read_method = "";
+  const char* menu_words = "";
+};
+
+// SIG i of the list is sigs[i]: SigCount, SigName, SigCode, SigFlags in the
+// settings (SigHighMsg 0) and SIGS.DAT written afresh.
+void sigs_setup(const std::vector<SigSetup>& sigs);
+
+// A forum message (reply_to 0) or reply queued for SIG `sig` with its text
+// file, as the composer leaves it.  Returns the item's number.
+int post_queue(int sig, const char* to, const char* subject, const char* topic, int32_t reply_to,
+               const std::string& text);
+
+// The state of item `number` in EMAIL.DAT.
+int item_state(int number);
