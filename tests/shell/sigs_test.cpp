@@ -79,7 +79,7 @@ TEST_F(Sigs, AddNewSigTakesOrRefusesTheName) {
     SCOPED_TRACE(c.typed);
     int count = cfg->SigCount;
     int beeps = kit_beep_count();
-    keys(("a" + std::string(c.typed) + "<Enter><Esc>").c_str());   // Esc: the location box, or the pull-down
+    keys((std::string("a").append(c.typed) + "<Enter><Esc>").c_str());   // Esc: the location box, or the pull-down
     menu_run(shell_menus.utilities);
     EXPECT_EQ(kit_beep_count() - beeps, c.beeps);
     EXPECT_EQ(screen_row(24).substr(0, strlen(c.status) + 1), std::string(c.status) + " ");

@@ -166,7 +166,7 @@ TEST_F(ImportKill, TheNextStartFinishesTheImportAndStoresEveryMailOnce) {
   long stored_min = kMails, stored_max = 0;
   for (int i = 0; i < runs; i++) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    cut_off_import("k" + std::to_string(i));
+    cut_off_import(std::string("k").append(std::to_string(i)));
     orvik_kill_after(orvik_start({}, keys_), long(rng() % unsigned(whole_us + whole_us / 10 + 1)));
     long stored = long(read_file("EMAIL.DAT").size() / kMailRecordSize) - 1;
     if (stored < kMails) {

@@ -77,7 +77,7 @@ TEST_F(Program, AKillDuringTheFirstStartNeverLeavesAShortSettingsFile) {
   std::mt19937 rng(seed);
   int missing = 0;
   for (int i = 0; i < runs; i++) {
-    std::string sub = "k" + std::to_string(i);
+    std::string sub = std::string("k").append(std::to_string(i));
     ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
     ASSERT_EQ(chdir(sub.c_str()), 0);
     orvik_kill_after(orvik_start({}, keys), long(rng() % unsigned(whole_us + whole_us / 5 + 1)));
