@@ -6,15 +6,23 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/dos.h"
 
 namespace {
 
+bool find_command(const char* cmd, char* out);
+
+// $COMSPEC when it names a program that runs here (a DOS path such as
+// C:\COMMAND.COM does not), else $SHELL, else /bin/sh.
 const char* command_processor() {
-  const char* shell = dos_getenv("COMSPEC");
-  if (!shell) shell = dos_getenv("SHELL");
-  return shell ? shell : "/bin/sh";
+  static char found[kDosPath];
+  for (const char* var : {"COMSPEC", "SHELL"}) {
+    const char* shell = dos_getenv(var);
+    if (shell && find_command(shell, found)) return found;
+  }
+  return "/bin/sh";
 }
 
 // Waits for a child; its exit status, or -1.
@@ -88,6 +96,25 @@ int dos_run(const char* command) {
     _exit(127);
   }
   return wait_child(pid);
+}
+
+int dos_exec(const char* path, char* const argv[]) {
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    execv(path, argv);
+    _exit(127);
+  }
+  int status = wait_child(pid);
+  return status == 127 ? -1 : status;
+}
+
+int dos_run_shell() {
+  char dir[4096];
+  bool saved = getcwd(dir, sizeof dir) != nullptr;
+  int status = dos_run(nullptr);
+  if (saved && chdir(dir) != 0) status = -1;
+  return status;
 }
 
 int dos_printer_ready() {

@@ -10,12 +10,15 @@
 #include "kit/keys.h"
 #include "kit/menu.h"
 #include "shell/dialogs.h"
+#include "shell/lists.h"
 #include "shell/menu_actions.h"
+#include "shell/schedule.h"
 #include "shell/sig_menu.h"
 #include "shell/sig_options.h"
 #include "shell/sig_topics.h"
 #include "shell/sig_utilities.h"
 #include "shell/toggles.h"
+#include "shell/utilities.h"
 
 ShellMenus shell_menus;
 int16_t conference_area;
@@ -87,7 +90,7 @@ const ItemSpec kItems[] = {
     // Communications.
     {&ShellMenus::comms, "AutoLogin                 [F1]", kKeyF1, 4, autologin_action, nullptr, nullptr, nullptr},
     {&ShellMenus::comms, "\"Real Time\" Session       [F2]", kKeyF2, 4, realtime_action, nullptr, nullptr, nullptr},
-    {&ShellMenus::comms, "Schedule Delayed Session  [F3]", kKeyF3, 4, NA, nullptr, nullptr, nullptr},
+    {&ShellMenus::comms, "Schedule Delayed Session  [F3]", kKeyF3, 4, schedule_action, nullptr, nullptr, nullptr},
     {&ShellMenus::comms, "Conference                [F4]", kKeyF4, 4, conference_action, nullptr, nullptr, nullptr},
     {&ShellMenus::comms, "File Transfer Protocols...", 0, 8, nullptr, &ShellMenus::protocols, nullptr, nullptr},
     {&ShellMenus::comms, "", 0, 2, nullptr, nullptr, nullptr, nullptr},
@@ -117,14 +120,14 @@ const ItemSpec kItems[] = {
     {&ShellMenus::conference, "SIG Conference Area", 0, 20, conference_sig_area, nullptr, nullptr, nullptr},
 
     // Utilities.
-    {&ShellMenus::utilities, "DOS Shell", 0, 196, NA, nullptr, nullptr, "Temporary exit to DOS"},
-    {&ShellMenus::utilities, "View Last Session File", 0, 4, NA, nullptr, nullptr, "Review results of most recent login"},
-    {&ShellMenus::utilities, "Modem Window", 0, 4, NA, nullptr, nullptr, "Direct Modem Access Window"},
+    {&ShellMenus::utilities, "DOS Shell", 0, 196, dos_shell_action, nullptr, nullptr, "Temporary exit to DOS"},
+    {&ShellMenus::utilities, "View Last Session File", 0, 4, view_session_action, nullptr, nullptr, "Review results of most recent login"},
+    {&ShellMenus::utilities, "Modem Window", 0, 4, modem_window_action, nullptr, nullptr, "Direct Modem Access Window"},
     {&ShellMenus::utilities, "Import Message File...", 0, 8, nullptr, &ShellMenus::import_options, nullptr,
      "Import Text File of Mail or SIG Messages"},
     {&ShellMenus::utilities, "", 0, 2, nullptr, nullptr, nullptr, nullptr},
-    {&ShellMenus::utilities, "Display Session Log", 0, 4, NA, nullptr, nullptr, "Display a list of session logoff times"},
-    {&ShellMenus::utilities, "Calculate Monthly Usage", 0, 4, NA, nullptr, nullptr,
+    {&ShellMenus::utilities, "Display Session Log", 0, 4, view_log_action, nullptr, nullptr, "Display a list of session logoff times"},
+    {&ShellMenus::utilities, "Calculate Monthly Usage", 0, 4, monthly_usage_action, nullptr, nullptr,
      "Total session minutes for a specified month"},
     {&ShellMenus::utilities, "", 0, 2, nullptr, nullptr, nullptr, nullptr},
     {&ShellMenus::utilities, "Add New SIG", 0, 4, add_sig_action, nullptr, nullptr, nullptr},
@@ -133,7 +136,7 @@ const ItemSpec kItems[] = {
     {&ShellMenus::utilities, "Zero Message Counter", 0, 4, zero_counter_action, nullptr, nullptr, nullptr},
 
     // Import Options.
-    {&ShellMenus::import_options, "Email Messages", 0, 4, NA, nullptr, nullptr, "Import EMAIL Messages"},
+    {&ShellMenus::import_options, "Email Messages", 0, 4, import_mail_action, nullptr, nullptr, "Import EMAIL Messages"},
     {&ShellMenus::import_options, "Forum Messages", 0, 4, NA, nullptr, nullptr, "Import FORUM Messages"},
     {&ShellMenus::import_options, "Database Files", 0, 4, NA, nullptr, nullptr, "Import DATABASE Catalogs"},
 
@@ -163,11 +166,11 @@ const ItemSpec kItems[] = {
      "Delete only those messages you have RECEIVED"},
 
     // Broadcast.
-    {&ShellMenus::broadcast, "CREATE New List", 0, 4, NA, nullptr, nullptr, "Create New Distribution List"},
-    {&ShellMenus::broadcast, "EDIT Old List", 0, 4, NA, nullptr, nullptr, "Edit Distribution List"},
+    {&ShellMenus::broadcast, "CREATE New List", 0, 4, list_create_action, nullptr, nullptr, "Create New Distribution List"},
+    {&ShellMenus::broadcast, "EDIT Old List", 0, 4, list_edit_action, nullptr, nullptr, "Edit Distribution List"},
     {&ShellMenus::broadcast, "SEND to List", 0, 4, NA, nullptr, nullptr, "Send MAIL message to Distribution List"},
     {&ShellMenus::broadcast, "", 0, 2, nullptr, nullptr, nullptr, nullptr},
-    {&ShellMenus::broadcast, "DELETE List", 0, 4, NA, nullptr, nullptr, "Delete a Distribution List"},
+    {&ShellMenus::broadcast, "DELETE List", 0, 4, list_delete_action, nullptr, nullptr, "Delete a Distribution List"},
 
     // The SIG menu.
     {&ShellMenus::sig_menu, "READ From Last Marker", 0, 4, forum_reader_action, nullptr, nullptr,

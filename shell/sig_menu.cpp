@@ -23,14 +23,13 @@
 #include "store/mailbox.h"
 #include "store/sigs.h"
 
-namespace {
-
-// The SIG's forum or catalog file: the first word of its name and the extension.
 void sig_file_name(const char* ext, char* out, size_t size) {
   const char* name = current_sig_name();
   size_t n = strcspn(name, " ");
   snprintf(out, size, "%.*s%s", int(n), name, ext);
 }
+
+namespace {
 
 int reader_check(const char* ext, const char* before, const char* after) {
   char file[40];

@@ -12,6 +12,7 @@
 #include "kit/menu.h"
 #include "kit/window.h"
 #include "shell/dialogs.h"
+#include "shell/file_editor.h"
 #include "shell/menu_actions.h"
 #include "shell/menus.h"
 #include "shell/settings_dialog.h"
@@ -187,7 +188,9 @@ int aux_script_action(int) {
     kit_beep();
     sig_options[kOptionAuxScript] = 0;
   } else if (edit == 1) {
-    item_not_available(0);   // the file editor, on the SIG's "%s.CMD", is still to come
+    char script[40];
+    sig_file_name(".CMD", script, sizeof script);
+    file_edit(script);
   }
   sig_options_commit();
   kit_push_key(kKeyEsc);

@@ -80,9 +80,28 @@ TEST_F(Dos, RunsCommandsThroughTheCommandProcessor) {
   setenv("COMSPEC", "/bin/sh", 1);
   EXPECT_EQ(dos_run("echo hi > out.txt; exit 3"), 3);
   EXPECT_EQ(read_file("out.txt"), "hi\n");
-  setenv("COMSPEC", "/nonexistent/shell", 1);
-  EXPECT_EQ(dos_run("true"), 127);
+  // A COMSPEC that names nothing runnable here gives way to $SHELL, then sh.
+  const char* shell = getenv("SHELL");
+  std::string user_shell = shell ? shell : "";
+  setenv("SHELL", "/bin/sh", 1);
+  for (const char* comspec : {"/nonexistent/shell", "C:\\COMMAND.COM"}) {
+    setenv("COMSPEC", comspec, 1);
+    EXPECT_EQ(dos_run("exit 4"), 4) << comspec;
+  }
+  unsetenv("SHELL");
+  EXPECT_EQ(dos_run("exit 5"), 5);
   unsetenv("COMSPEC");
+  if (!user_shell.empty()) setenv("SHELL", user_shell.c_str(), 1);
+}
+
+TEST_F(Dos, ProgramsRunDirectlyWithTheirArguments) {
+  write_file("show", "#!/bin/sh\necho \"$*\" > args.txt\nexit 2\n");
+  chmod("show", 0700);
+  char name[] = "SHOW", a1[] = "one two", a2[] = "*";
+  char* argv[] = {name, a1, a2, nullptr};
+  EXPECT_EQ(dos_exec("./show", argv), 2);
+  EXPECT_EQ(read_file("args.txt"), "one two *\n");   // no shell took the words apart
+  EXPECT_EQ(dos_exec("./no-such-program", argv), -1);
 }
 
 TEST_F(Dos, PrinterIsAPrintCommand) {

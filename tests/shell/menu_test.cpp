@@ -207,7 +207,7 @@ TEST_F(MenuTree, SigOptionsPackWithTheirRules) {
 
 TEST_F(MenuTree, UnbuiltFunctionsSaySoOnTheStatusLine) {
   start_shell();
-  keys("u<Enter><Dump><Esc><Esc>");   // DOS Shell
+  keys("e<Enter><Dump><Esc><Esc>");   // READ NEW Messages
   main_menu_run();
   EXPECT_NE(take_dumps().find(" This function is not available yet."), std::string::npos);
 }

@@ -223,7 +223,7 @@ TEST_F(SigOptions, AuxiliaryScriptToggle) {
       {true, true, "a<Esc>", false, 0, ""},   // on: only switched off, the menu stays
       {false, false, "a<Dump>x<Esc>", false, 1, ""},   // the topic check's message, held
       {false, true, "a<Esc>", false, 1, ""},
-      {false, true, "ay", true, 0, " This function is not available yet."},
+      {false, true, "ay<Esc>", true, 0, ""},   // the script in the file editor
       {false, true, "an", true, 0, ""},
   };
   for (const Case& c : cases) {
@@ -241,6 +241,7 @@ TEST_F(SigOptions, AuxiliaryScriptToggle) {
       EXPECT_NE(take_dumps().find("You must login first to initialize the SIG topics."), std::string::npos);
     }
   }
+  EXPECT_EQ(read_file("IBMPRO.CMD"), "\x1a");   // made by the editor, empty
 }
 
 TEST_F(SigOptions, HighMarkerSetsTheDiskPointer) {
