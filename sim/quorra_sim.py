@@ -16,6 +16,7 @@ import argparse
 import datetime
 import fnmatch
 import json
+import math
 import os
 import re
 import select
@@ -504,8 +505,9 @@ class Session:
         return text
 
     def elapsed(self):
-        s = int(time.monotonic() - self.start)
-        return "%02d:%02d:%02d" % (s // 3600, s // 60 % 60, s % 60)
+        """The session's time as the service bills it: every minute begun."""
+        s = time.monotonic() - self.start
+        return "%d min" % max(1, math.ceil(s / 60))
 
     # the session ------------------------------------------------------------
 

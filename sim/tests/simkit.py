@@ -326,7 +326,7 @@ class Client:
 
     def logoff(self):
         self.line("Bye")
-        self.expect(r"Session Time: \d\d:\d\d:\d\d\r\n")
+        self.expect(r"Session Time: \d+ min\r\n")
         return self.wait_closed()
 
 

@@ -111,7 +111,7 @@ class Arrival(unittest.TestCase):
                     c.expect(r"Hello John Smith")
                     c.prompt("MAIN>")
                     c.line("Bye")
-                    off = c.expect(r"\r\n(\S+ off at \S+ \S+)\r\nSession Time: (\d\d:\d\d:\d\d)\r\n")
+                    off = c.expect(r"\r\n(\S+ off at \S+ \S+)\r\nSession Time: (\d+) min\r\n")
                     words = off.group(1).split()
                     self.assertEqual(words[1:3], ["off", "at"])
                     self.assertRegex(words[3], r"^\d{1,2}-[A-Z]{3}-20\d\d$")

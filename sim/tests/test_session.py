@@ -144,7 +144,7 @@ class AutomatedSession(unittest.TestCase):
 
         # logoff
         c.line("Bye")
-        c.expect(r"\S+ off at [^\r\n]*\r\nSession Time: \d\d:\d\d:\d\d\r\n")
+        c.expect(r"\S+ off at [^\r\n]*\r\nSession Time: \d+ min\r\n")
         self.assertTrue(c.wait_closed())
 
         # what the session left behind

@@ -68,14 +68,16 @@ class MailSession : public ScratchDir {
     return n;
   }
 
-  int run_orvik(const std::string& args) {
+  // The program with these arguments, typing these keys; its screens at
+  // each <Dump> go to dump.txt.
+  int run_orvik(const std::string& args, const std::string& keys = "") {
     const char* bin = getenv("ORVIK_BIN");
     if (!bin) {
       ADD_FAILURE() << "ORVIK_BIN is not set";
       return -1;
     }
-    write_file("keys.txt", "");
-    std::string cmd = "ORVIK_HEADLESS=1 ORVIK_KEYS=keys.txt ORVIK_COM1= " + std::string(bin) +
+    write_file("keys.txt", keys);
+    std::string cmd = "ORVIK_HEADLESS=1 ORVIK_KEYS=keys.txt ORVIK_DUMP=dump.txt ORVIK_COM1= " + std::string(bin) +
                       "/orvik " + args + " > out.txt 2>&1 < /dev/null";
     int status = system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -235,6 +237,61 @@ TEST_F(MailSession, SwitchesDecideWhatTheSessionDoes) {
   settings_load();
   EXPECT_FALSE(cfg->SessionFlags & kClearMailbox);  // ran once, then off
   EXPECT_NE(read_file(state_ + "/log.txt").find("dele/all"), std::string::npos);
+}
+
+// A list made in the shell goes to the service at the next session, and a
+// mail to it then reaches every member; the monthly usage counts the
+// sessions orvik logged.
+TEST_F(MailSession, AListMadeInTheShellReachesEveryMember) {
+  ASSERT_EQ(service_.start(state_, "direct"), 0);
+  settings_for_service();
+  // Email, Message BROADCAST, CREATE New List; two user names and an address; Quit.
+  ASSERT_EQ(run_orvik("", "emcpals<Enter>alice bob<Enter>joe@example.com<Enter><Enter><Esc><Esc><Esc>q"), 0)
+      << read_file("out.txt");
+  const std::string members = "ALICE\r\nBOB\r\ninternet\"joe@example.com\"\r\n";
+  EXPECT_EQ(read_file("PALS.DIS"), members);
+  std::vector<mail_record> all = records();
+  ASSERT_EQ(all.size(), 2u);
+  int kind = all[1].kind, state = all[1].state;
+  EXPECT_EQ(kind, kKindListUpdate);
+  EXPECT_EQ(state, kStatePending);
+
+  EXPECT_EQ(run_orvik("exit"), 0) << read_file("out.txt");
+  // The service keeps text files with its own line ends.
+  EXPECT_EQ(read_file(state_ + "/ws/JSMITH/PALS.DIS"), "ALICE\nBOB\ninternet\"joe@example.com\"\n");
+  state = records().at(1).state;
+  EXPECT_EQ(state, kStateSent);
+
+  mailbox_reset();
+  mailbox_startup();
+  queue("PALS.DIS", "To my pals", "PENDING", kOriginMail, "Hello pals.\r\n");
+  EXPECT_EQ(run_orvik("exit"), 0) << read_file("out.txt");
+  std::string deliveries = read_file(state_ + "/deliveries.jsonl");
+  size_t at = deliveries.find("\"subj\": \"To my pals\"");
+  ASSERT_NE(at, std::string::npos) << deliveries;
+  size_t from = deliveries.rfind('\n', at) + 1;
+  std::string delivery = deliveries.substr(from, deliveries.find('\n', at) - from);
+  for (const char* member : {"\"ALICE\"", "\"BOB\"", "joe@example.com"}) {
+    EXPECT_NE(delivery.find(member), std::string::npos) << member << "\n" << delivery;
+  }
+
+  // Two sessions in session.log, each of the minutes the service billed.
+  std::string log = read_file("session.log");
+  int minutes = 0, sessions = 0;
+  for (size_t p = log.find("Session Time: "); p != std::string::npos; p = log.find("Session Time: ", p + 1)) {
+    minutes += atoi(log.c_str() + p + 14);
+    sessions++;
+  }
+  ASSERT_EQ(sessions, 2) << log;
+  time_t now = time(nullptr);
+  char month[8];
+  strftime(month, sizeof month, "%b", localtime(&now));
+  // Utilities, Calculate Monthly Usage, the month; the result held until a key.
+  ASSERT_EQ(run_orvik("", std::string("uc") + month + "<Enter><Dump>x<Esc><Esc>q"), 0) << read_file("out.txt");
+  char want[80];
+  snprintf(want, sizeof want, " Total for %c%c%c: %d minutes (2 sessions)", toupper(month[0]), toupper(month[1]),
+           toupper(month[2]), minutes);
+  EXPECT_NE(read_file("dump.txt").find(want), std::string::npos) << want << "\n" << log;
 }
 
 }  // namespace
