@@ -13,11 +13,13 @@
 #include "core/words.h"
 #include "kit/fatal.h"
 #include "kit/keys.h"
+#include "kit/menu.h"
 #include "kit/window.h"
 #include "platform/dos.h"
 #include "platform/presenter.h"
 #include "shell/dialogs.h"
 #include "shell/mainwin.h"
+#include "shell/menus.h"
 #include "shell/status.h"
 #include "shell/text_viewer.h"
 #include "session/driver.h"
@@ -65,6 +67,16 @@ std::vector<std::string> line_words(const std::string& line) {
   return out;
 }
 
+// The main window, the bar above it and the status line again, in that order
+// (showing a window brings it to the top).  The kit shows the pull-down
+// itself once the action returns.
+void shell_screen_show() {
+  main_window_show();
+  int bar = menu_window(shell_menus.main_bar);
+  if (bar >= 0) win_show(bar);
+  status_line_show();
+}
+
 }  // namespace
 
 void command_processor_run(const char* note) {
@@ -85,8 +97,7 @@ int dos_shell_action(int) {
   snprintf(note, sizeof note, "\n%s\n\n", kShellHint);
   command_processor_run(note);
   win_close(w);
-  main_window_show();
-  status_line_show();
+  shell_screen_show();
   return 0;
 }
 
@@ -98,8 +109,7 @@ int modem_window_action(int) {
   modem_window();
   app.session_kind = 0;
   online_window_close();
-  status_line_show();
-  main_window_show();
+  shell_screen_show();
   if (cfg->AutoPrint == 1) print_session_log();
   return 0;
 }

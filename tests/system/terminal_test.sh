@@ -6,7 +6,9 @@
 #   - Ctrl-C at the menus ends nothing and loses nothing: a changed switch is
 #     still saved by Quit;
 #   - the DOS shell of a session's online options prints its hint on the
-#     terminal, and EXIT comes back to the session.
+#     terminal, and EXIT comes back to the session;
+#   - the DOS shell of the Utilities pull-down runs on the restored terminal
+#     and EXIT comes back to the same screen.
 # Usage: terminal_test.sh SOURCE BUILD
 set -uo pipefail
 src=$1
@@ -113,6 +115,33 @@ wait_for "Selection:"
 keys 4
 wait_for "ORVIK version 2.01"
 wait_for "Basic Session Defaults"
+keys q
+wait_for "[orvik ended: 0]"
+
+# --- the DOS shell of the Utilities pull-down ----------------------------------
+# The user's shell runs on the restored terminal; EXIT brings back the very
+# screen that was there (the clock aside).
+dir=$scratch/dos
+mkdir -p "$dir" && cd "$dir" && "$bin/demo_seed" settings 1 JSMITH secret "John Smith" >/dev/null
+cd "$scratch"
+start "$dir"
+wait_for "ORVIK version 2.01"
+keys u
+wait_for "Temporary exit to DOS"
+no_clock() { pane | sed 's/[0-9][0-9]:[0-9][0-9]:[0-9][0-9]/hh:mm:ss/'; }
+before=$(no_clock)
+keys Enter
+wait_for "***  Type EXIT to resume ***"
+pane | grep -qF "Settings  Communications" && fail "the menus still show in the DOS shell"
+keys "echo in-the-dos-shell" Enter
+wait_for "in-the-dos-shell"
+keys "exit" Enter
+wait_for "Temporary exit to DOS"
+sleep 0.3
+after=$(no_clock)
+[ "$before" = "$after" ] || { fail "the screen after the DOS shell differs"; diff <(echo "$before") <(echo "$after"); }
+keys Escape
+wait_for "DOS Shell, Modem Window, Session Viewer"
 keys q
 wait_for "[orvik ended: 0]"
 
