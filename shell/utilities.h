@@ -15,6 +15,10 @@ int import_mail_action(int item);
 // note printed on it) and taken back and repainted afterwards.
 void command_processor_run(const char* note);
 
-// The counts for a month over session.log: 0 counted (sessions and minutes
-// may be 0), 1 no session log.  `month` as typed.
+// The counts for a month over session.log: a session is a line whose
+// fourth word (the date) holds the month's search text (a number as typed,
+// else the name's first three letters, upper case), its second-to-last
+// word its minutes; the first line after them that does not match ends
+// the count, as do an empty line and a Ctrl-Z.  A line of any length is
+// read whole.  0 counted (sessions and minutes may be 0), 1 no session log.
 int monthly_usage(const char* month, int* sessions, int* minutes);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/app.h"
 #include "core/settings.h"
 #include "core/words.h"
 #include "kit/kit.h"
@@ -13,6 +14,7 @@
 #include "shell/fax.h"
 #include "shell/file_editor.h"
 #include "shell/file_picker.h"
+#include "shell/menus.h"
 #include "shell/lists.h"
 #include "shell/schedule.h"
 #include "shell/status.h"
@@ -380,6 +382,18 @@ TEST_F(Utilities, ScheduleStartsWithinTheMinuteBeforeItsTimeOnce) {
   EXPECT_EQ(kit_beep_count(), beeps + 1);
   EXPECT_STREQ(schedule.target, "");
   EXPECT_EQ(kit_idle_hook(), kit_clock_refresh);
+}
+
+TEST_F(Utilities, F3InTheCommunicationsPullDownSchedulesAndTheBarStartsTheSession) {
+  keys("c<F3>7<Enter><Esc><Esc>");
+  main_menu_run();
+  EXPECT_STREQ(schedule.target, "7:00");
+  ASSERT_EQ(kit_idle_hook(), schedule_check);
+  clock_set_wall(time_t(1000000000) - 1000000000 % 86400 + 6 * 3600 + 59 * 60 + 30);
+  kit_idle_hook()();
+  main_menu_run();   // the queued F1 reaches the bar
+  EXPECT_TRUE(app.session_requested);
+  EXPECT_EQ(app.session_kind, 0);
 }
 
 // --- FAX pages ------------------------------------------------------------------------
