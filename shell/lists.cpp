@@ -107,7 +107,12 @@ int list_create_action(int) {
   }
   int written = add_recipients(f);
   status_show("");
-  if (written > 0 && mail_new_outgoing(file, file, "", "PENDING", kOriginListUpdate) == 0) return 0;
+  if (written > 0) {
+    // A failure after the record was written (its counter) is mended when
+    // the mailbox is next opened: the list stays when its item is there.
+    mail_new_outgoing(file, file, "", "PENDING", kOriginListUpdate);
+    if (mail_find_list_update(file)) return 0;
+  }
   if (written != 0) beep_times(2);
   dos_remove(file);
   return 0;

@@ -166,6 +166,23 @@ TEST_F(Utilities, ImportIntoEditorChecksTheFile) {
   }
 }
 
+TEST_F(Utilities, ImportingAMailFileAddsItsMessages) {
+  int beeps = kit_beep_count();
+  keys("nothere.txt<Enter>");
+  import_mail_action(0);
+  EXPECT_EQ(kit_beep_count(), beeps + 1);
+  EXPECT_EQ(screen_row(24).find(" File not found."), 0u);
+  EXPECT_TRUE(items().empty());
+
+  write_file("saved.txt", "From: ALICE 14-DEC-2026 09:05\r\nTo: JSMITH\r\nSubj: Lunch\r\n\r\nNoon?\r\n");
+  keys("saved.txt<Enter>");
+  import_mail_action(0);
+  std::vector<mail_record> all = items();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_STREQ(all[0].from_id, "ALICE");
+  EXPECT_STREQ(all[0].subject, "Lunch");
+}
+
 // --- the file picker ----------------------------------------------------------
 
 TEST_F(Utilities, PickerListsTheListsAndHandsBackTheOneChosen) {
@@ -220,6 +237,32 @@ TEST_F(Utilities, CreatingAListWritesItsFileAndOneUpdate) {
   EXPECT_STREQ(all[0].to_id, "FRIENDS.DIS");
   EXPECT_STREQ(all[0].subject, "FRIENDS.DIS");
   EXPECT_STREQ(all[0].status, "PENDING");
+}
+
+TEST_F(Utilities, AListIsRecordedWholeOrNotAtAll) {
+  FileFault fault;
+  fault_loop(
+      fault,
+      [] {
+        dos_remove("CREW.DIS");
+        dos_remove(kEmailDat);
+        mailbox_reset();
+        mailbox_startup();
+      },
+      [] {
+        keys("crew<Enter>alice bob<Enter><Esc>");
+        list_create_action(0);
+      },
+      [](bool) {
+        mailbox_reset();
+        mailbox_startup();
+        bool listed = dos_exists("CREW.DIS");
+        bool queued = mail_find_list_update("CREW.DIS") == 1;
+        EXPECT_EQ(listed, queued);
+        if (listed) {
+          EXPECT_EQ(read_file("CREW.DIS"), "ALICE\r\nBOB\r\n");
+        }
+      });
 }
 
 TEST_F(Utilities, ListNamesThatAreRefused) {
