@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -67,13 +68,14 @@ std::vector<std::string> line_words(const std::string& line) {
   return out;
 }
 
-// The main window, the bar above it and the status line again, in that order
-// (showing a window brings it to the top).  The kit shows the pull-down
-// itself once the action returns.
+// The main window, the bar and the Utilities pull-down above it, and the
+// status line again, in that order (showing a window brings it to the top).
 void shell_screen_show() {
   main_window_show();
-  int bar = menu_window(shell_menus.main_bar);
-  if (bar >= 0) win_show(bar);
+  for (int menu : {shell_menus.main_bar, shell_menus.utilities}) {
+    int w = menu_window(menu);
+    if (w >= 0) win_show(w);
+  }
   status_line_show();
 }
 

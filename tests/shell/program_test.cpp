@@ -3,7 +3,9 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "core/settings.h"
 #include "tests/shell/shell_fixture.h"
 
 TEST_F(ShellTest, HeadlessRunFromAnEmptyDirectory) {
@@ -110,4 +112,28 @@ TEST_F(ShellTest, HeadlessRunAddsAndDeletesSigs) {
   dump = read_file("dump.txt");
   EXPECT_NE(dump.find("│ MACSIG │"), std::string::npos);   // the SIGS pull-down
   EXPECT_EQ(dump.find("IBMPRO"), std::string::npos);
+}
+
+// The Utilities pull-down's Modem Window: the online window over the
+// shell, and after Esc the shell as it was, the pull-down still open.
+TEST_F(ShellTest, HeadlessModemWindowReturnsToThePullDown) {
+  const char* bin = getenv("ORVIK_BIN");
+  ASSERT_NE(bin, nullptr);
+  snprintf(cfg->Username, sizeof cfg->Username, "JSMITH");
+  snprintf(cfg->RealName, sizeof cfg->RealName, "John Smith");
+  cfg->CommPort = 1;
+  settings_save();
+  write_file("keys.txt", "um<Dump><Esc><Dump><Esc>q");
+  std::string cmd = std::string("ORVIK_HEADLESS=1 ORVIK_COM1=modem ORVIK_KEYS=keys.txt ORVIK_DUMP=screens.txt ") + bin +
+                    "/orvik > out.txt 2>&1";
+  int status = system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << read_file("out.txt");
+  std::vector<std::string> screens = take_screens();
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_NE(screens[0].find("ONLINE"), std::string::npos);
+  EXPECT_EQ(screens[0].find("Zero Message Counter"), std::string::npos);
+  for (const char* shown : {"Settings  Communications", "Zero Message Counter", "Direct Modem Access Window"}) {
+    EXPECT_NE(screens[1].find(shown), std::string::npos) << shown << "\n" << screens[1];
+  }
 }
