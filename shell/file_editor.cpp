@@ -65,16 +65,21 @@ int file_edit(const char* name) {
   int w = win_open(shape.top, shape.left, shape.bottom, shape.right, title, kWinFrame | kWinShown, 0, 0, 1, ' ');
   int ed = w < 0 ? -1 : editor_open(w, shape.buffer, kEditInsert | kEditWrap);
   int rc = 1;
+  bool unread = false;   // a file that does not fit the editor's buffer, or cannot be read
   if (ed < 0) {
     kit_message_box("ERROR", "can't open editor.  error 1");
   } else if (size < 0 || text_file_load(ed, name) == 0) {
     editor_set_hooks(ed, nullptr, text_keys);
     editor_run(ed);
     rc = save(ed, name);
+  } else {
+    unread = true;
   }
   if (ed >= 0) editor_close(ed);
   if (w >= 0) win_close(w);
   editor_set_colours(saved_text, saved_marker);
+  // Nothing is saved then, so nothing of the file is lost.
+  if (unread) too_large_note("File too large to fit in a window.");
   return rc;
 }
 

@@ -114,6 +114,13 @@ TEST_F(Utilities, FilesTooLargeForTheirWindowAreRefused) {
   EXPECT_EQ(kit_get_key(), 'q');   // the key that ended the note is queued again
   EXPECT_EQ(read_file("NOTEPAD.TXT").size(), 15001u);
 
+  // A list beyond the small editor's buffer is not opened half.
+  write_file("BIG.DIS", std::string(4500, 'L'));
+  keys("q");
+  EXPECT_EQ(file_edit("BIG.DIS"), 1);
+  EXPECT_EQ(kit_get_key(), 'q');
+  EXPECT_EQ(read_file("BIG.DIS"), std::string(4500, 'L'));
+
   write_file("session.tmp", std::string(31001, 'b'));
   keys("<Dump>q");
   EXPECT_EQ(text_view("session.tmp"), 1);
