@@ -31,6 +31,7 @@ struct Editor {
   int want_col = 0;        // the column Up and Down aim for
   EditorBeforeHook before = nullptr;
   EditorAfterHook after = nullptr;
+  int marker_width = 0;    // columns of the cursor-row marker; 0 the whole row
   std::vector<Row> rows;
 };
 
@@ -107,7 +108,8 @@ void draw(Editor& e) {
       }
     }
     bool mark = (e.mode & kEditReadOnly) && int(ri) == r;
-    win_print_at(e.window, y, 0, line.data(), mark ? marker : text);
+    win_print_at(e.window, y, 0, line.data(), text);
+    if (mark) win_paint(e.window, y, 0, e.marker_width > 0 ? std::min(e.marker_width, cols) : cols, marker);
   }
   win_cursor_set(e.window, r - e.top, c - hoff);
 }
@@ -269,6 +271,10 @@ int editor_run(int ed) {
   }
   win_cursor_show(0);
   return key;
+}
+
+void editor_set_marker_width(int ed, int columns) {
+  if (valid(ed)) es.eds[ed].marker_width = columns;
 }
 
 void editor_set_hooks(int ed, EditorBeforeHook before, EditorAfterHook after) {

@@ -37,6 +37,7 @@ int editor_insert(int editor, const char* text, size_t length); // at the cursor
 int editor_run(int editor);             // the key that ended it (Esc, or the hook's last key)
 void editor_set_hooks(int editor, EditorBeforeHook before, EditorAfterHook after);
 void editor_set_mode(int editor, int mode);
+void editor_set_marker_width(int editor, int columns);   // the read-only cursor row's bar; 0 all
 int editor_mode(int editor);
 void editor_redraw(int editor);
 

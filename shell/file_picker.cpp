@@ -85,6 +85,7 @@ void choose(const char* title, int dir_length) {
   int ed = win < 0 ? -1 : editor_open(win, int(kListMax) + 1000, kEditReadOnly);
   if (ed >= 0 && text_file_load(ed, kListFile) == 0) {
     editor_set_hooks(ed, nullptr, picker_keys);
+    editor_set_marker_width(ed, w + 8);
     editor_run(ed);
   } else {
     kit_beep();

@@ -198,10 +198,11 @@ TEST_F(Utilities, PickerListsTheListsAndHandsBackTheOneChosen) {
   write_file("other.txt", "x");
   keys("<Dump><Down><Enter>");
   ASSERT_EQ(file_pick(1), 0);
-  std::vector<std::string> screens = take_screens();
-  ASSERT_EQ(screens.size(), 1u);
-  EXPECT_NE(screens[0].find(" LISTS "), std::string::npos);
-  EXPECT_EQ(screens[0].find("other"), std::string::npos);
+  std::string dump = take_dumps();
+  EXPECT_NE(dump.find(" LISTS "), std::string::npos);
+  EXPECT_EQ(dump.find("other"), std::string::npos);
+  // The window spans columns 30-50; the bar on the first row is 14 columns wide.
+  EXPECT_NE(dump.find("\n06 0-30:17 31-44:70 45-49:1F 50-79:17"), std::string::npos) << dump;
   std::string chosen = words.line;
   EXPECT_TRUE(chosen == "ALPHA.DIS" || chosen == "beta.DIS") << chosen;   // the second in directory order
   EXPECT_FALSE(dos_exists("TMP$$$.$$$"));
