@@ -271,6 +271,13 @@ int editor_run(int ed) {
   return key;
 }
 
+void editor_set_position(int ed, size_t offset) {
+  if (!valid(ed)) return;
+  Editor& e = es.eds[ed];
+  e.pos = std::min(offset, e.len);
+  e.want_col = col_of(e, e.pos);
+}
+
 void editor_set_hooks(int ed, EditorBeforeHook before, EditorAfterHook after) {
   if (!valid(ed)) return;
   es.eds[ed].before = before;
@@ -284,6 +291,7 @@ void editor_set_mode(int ed, int mode) {
 }
 
 int editor_mode(int ed) { return valid(ed) ? es.eds[ed].mode : 0; }
+int editor_window(int ed) { return valid(ed) ? es.eds[ed].window : -1; }
 
 void editor_redraw(int ed) {
   if (valid(ed)) draw(es.eds[ed]);

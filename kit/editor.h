@@ -34,10 +34,12 @@ int editor_open(int window, int buffer_size, int mode);   // -1 when it cannot b
 void editor_close(int editor);
 int editor_load(int editor, const char* text, size_t length);   // 0 all of it; 1 the buffer filled
 int editor_insert(int editor, const char* text, size_t length); // at the cursor; 1 when it filled
-int editor_run(int editor);             // the key that ended it (Esc, or the hook's last key)
+int editor_run(int editor);
+void editor_set_position(int editor, size_t offset);   // the cursor to a byte of the text             // the key that ended it (Esc, or the hook's last key)
 void editor_set_hooks(int editor, EditorBeforeHook before, EditorAfterHook after);
 void editor_set_mode(int editor, int mode);
 int editor_mode(int editor);
+int editor_window(int editor);
 void editor_redraw(int editor);
 
 const char* editor_text(int editor);    // NUL-terminated

@@ -1,0 +1,24 @@
+// shell/mail_desk.h -- the mail items of the menus: reading one by one, the
+// scan lists and the composer's entries.
+#pragma once
+
+int read_new_action(int item);        // unread mail, marked read as it is shown
+int browse_action(int item);          // mail already read
+int scan_all_action(int item);
+int scan_new_action(int item);
+int scan_unsent_action(int item);
+int downloads_pending_action(int item);   // the current SIG's (SIG menu)
+int pending_uploads_action(int item);
+int create_mail_action(int item);
+int internet_mail_action(int item);
+int forum_message_action(int item);   // refused while the SIG's topics are not fetched
+
+// The scan list of a selection mode (6 with the kind in mailbox.sig_files_kind).
+void scan_list(int mode);
+// Reading one by one in mode 1 (unread) or 3 (read).
+void read_one_by_one(int mode);
+
+// Shows the current item from the scan list or the reading loop until no
+// further item is asked for; a reply asked for is written and the item
+// shown again.  The message window must be open.
+void show_items();
