@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "kit/kit.h"
 #include "shell/menus.h"
+#include "store/import.h"
 #include "store/mailbox.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -24,6 +25,36 @@ class MailDesk : public ShellTest {
     menu_run(shell_menus.email);
   }
 
+  // Three received mails through the import, as a session brings them:
+  // two texts and a file.
+  static void receive_mail() {
+    write_file("mail.tmp",
+               "MAIL> EXT/ALL TT\r\n"
+               "From:   ALICE         7-DEC-2026 10:15\r\nTo:     JSMITH\r\nSubj:   Lunch plans\r\n"
+               "Are we still on for lunch?\r\n\r\nMAIL> MOV/ALL MAIL\r\n"
+               "From:   BOB           8-DEC-2026 09:00\r\nTo:     JSMITH\r\nSubj:   Report\r\n"
+               "Here is the report.\r\nMAIL> MOV/ALL MAIL\r\n"
+               "From:   CAROL         9-DEC-2026 11:00\r\nTo:     JSMITH\r\nSubj:   Pictures\r\n"
+               "MAIL> EXT/NOH TT:\r\nMAIN>\r\n");
+    write_file("TMP1.BIN", std::string("\x01\x02\x03\xff\x00 binary", 13));
+    import_flags.mail_expected = 1;
+    captures_import();
+  }
+
+  // An item queued as the composer leaves it, with its text.
+  static int queue(const char* to, const char* subject, const char* text) {
+    int n = mail_new_message_file();
+    write_file("M" + std::to_string(n) + ".mai", text);
+    mail_new_outgoing(to, subject, "", "PENDING", kOriginMail);
+    return n;
+  }
+
+  // The status line of a dumped screen.
+  static std::string status_of(const std::string& screen) {
+    size_t end = screen.find_last_of('\n', screen.size() - 2);
+    return screen.substr(end + 1);
+  }
+
   static std::vector<mail_record> records() {
     std::string dat = read_file(kEmailDat);
     std::vector<mail_record> out(dat.size() / sizeof(mail_record));
@@ -32,16 +63,213 @@ class MailDesk : public ShellTest {
   }
 };
 
-TEST_F(MailDesk, Explore) {
+
+// READ NEW shows each unread text and marks it read; BROWSE then shows the
+// mail already read, and READ NEW has nothing left.
+TEST_F(MailDesk, ReadNewMarksReadAndBrowseShowsIt) {
+  receive_mail();
   start_shell();
-  email("cALICE<Enter>Hello there<Enter><Enter><Dump>Line one<Enter>Line two<Dump><Esc><Dump>y<Dump>n<Esc>");
-  for (const std::string& s : take_screens()) printf("%s\n", s.c_str());
-  std::vector<mail_record> r = records();
-  ASSERT_EQ(r.size(), 2u);
-  printf("%s|%s|%s|%s|%d\n", r[1].to_id, r[1].subject, r[1].status, r[1].from_id, r[1].kind);
-  std::string t = read_file("M1.mai");
-  for (char c : t) printf("%02x ", (unsigned char)c);
-  printf("\n");
+  ASSERT_EQ(mailbox.unread_count, 3);
+  email("r<Dump><F1><Dump><F1><Dump><Esc><Esc>");
+  std::vector<std::string> screens = take_screens();
+  ASSERT_EQ(screens.size(), 3u);
+  expect_golden(screens[0], "mail_received_viewer");
+  EXPECT_NE(screens[1].find("Here is the report."), std::string::npos);
+  expect_golden(screens[2], "mail_file_notice");
+  for (size_t i = 1; i < records().size(); i++) {
+    EXPECT_EQ(int(records()[i].state), int(kStateRead)) << i;
+    EXPECT_STREQ(records()[i].status, "READ");
+  }
+  EXPECT_EQ(mailbox.unread_count, 0);
+
+  email("r<Dump><Esc><Esc>");
+  EXPECT_NE(take_screens().at(0).find("No Unread Mail"), std::string::npos);
+  email("b<Dump><F2><Dump><Esc><Esc>");
+  screens = take_screens();
+  EXPECT_NE(screens.at(0).find("Lunch plans"), std::string::npos);
+  EXPECT_EQ(screens.at(1).find("F1NEXT"), std::string::npos) << "F2 on the first item leaves the reading";
+}
+
+// BROWSE shows only mail already read: an unread one is reached with READ NEW.
+TEST_F(MailDesk, BrowseSkipsUnreadMail) {
+  receive_mail();
+  start_shell();
+  email("b<Dump><Esc><Esc>");
+  EXPECT_NE(take_screens().at(0).find("No Mail on File"), std::string::npos);
+  email("r<Esc><Esc>");   // the first is read now
+  email("b<Dump><F1><Dump><Esc><Esc>");
+  std::vector<std::string> screens = take_screens();
+  EXPECT_NE(screens.at(0).find("Lunch plans"), std::string::npos);
+  EXPECT_EQ(screens.size(), 2u);
+  EXPECT_EQ(records()[2].state, kStateUnread);
+}
+
+
+// F4 deletes the item shown and the reading goes on with the next one; F5
+// appends the text to a file (twice: twice over).
+TEST_F(MailDesk, ViewerDeletesAndSaves) {
+  receive_mail();
+  start_shell();
+  email("r<Esc><Esc>");
+  email("b<F5>saved.txt<Enter><F5>saved.txt<Enter><F4>n<F4>y<Dump><Esc><Esc>");
+  std::string saved = read_file("saved.txt");
+  EXPECT_EQ(saved.find("Are we still on for lunch?\r\n"), saved.rfind("Are we still on for lunch?\r\n") - saved.size() / 2);
+  EXPECT_EQ(saved.find('\x1a'), std::string::npos);
+  EXPECT_EQ(int(records()[1].state), int(kStateDeleted));
+  EXPECT_EQ(take_screens().at(0).find("F1NEXT"), std::string::npos);   // no other read mail: the reading ends
+}
+
+// F3 on a read mail writes a reply: "RE: " once, the subject cut to 36.
+TEST_F(MailDesk, ReplyTakesSenderAndSubject) {
+  struct Case {
+    const char* subject;
+    const char* reply;
+  } cases[] = {
+      {"Lunch plans", "RE: Lunch plans"},
+      {"RE: Lunch plans", "RE: Lunch plans"},
+      {"0123456789012345678901234567890123456789", "RE: 012345678901234567890123456789012345"},
+  };
+  std::string capture = "MAIL> EXT/ALL TT\r\n";
+  for (const Case& c : cases) {
+    capture.append("From:   ALICE         7-DEC-2026 10:15\r\nTo:     JSMITH\r\nSubj:   ")
+        .append(c.subject)
+        .append("\r\nWords.\r\nMAIL> MOV/ALL MAIL\r\n");
+  }
+  write_file("mail.tmp", capture.append("MAIN>\r\n"));
+  import_flags.mail_expected = 1;
+  captures_import();
+  start_shell();
+  email("r<Esc><Esc>");
+  email("r<Esc><Esc>");
+  email("r<Esc><Esc>");
+  // A reply ends the reading.
+  email("b<F3><Dump>Sure.<Esc>yn<Esc>");
+  email("b<F1><F3>Yes.<Esc>yn<Esc>");
+  email("b<F1><F1><F3>Ok.<Esc>yn<Esc>");
+  expect_golden(take_screens().at(0), "mail_reply");
+  std::vector<mail_record> recs = records();
+  ASSERT_EQ(recs.size(), 7u);
+  for (size_t i = 0; i < 3; i++) {
+    const mail_record& r = recs[4 + i];
+    EXPECT_STREQ(r.to_id, "ALICE");
+    EXPECT_STREQ(r.subject, cases[i].reply);
+    EXPECT_STREQ(r.status, "PENDING");
+    EXPECT_EQ(int(r.kind), int(kKindMail));
+  }
+  EXPECT_EQ(read_file("M4.mai"), "Sure.\r\n\x1a");
+}
+
+// The header form's checks keep the cursor in the field.
+TEST_F(MailDesk, HeaderFormChecks) {
+  start_shell();
+  email("cA<Enter><Dump>LICE<Enter><Enter><Dump>Hi<Enter><Esc><Esc>");
+  std::vector<std::string> screens = take_screens();
+  EXPECT_EQ(status_of(screens.at(0)).substr(0, 33), "Please use at least 2 characters.");
+  EXPECT_EQ(status_of(screens.at(1)).substr(0, 33), "Please use at least 1 characters.");
+  EXPECT_EQ(records().size(), 1u);   // Esc in the form: nothing stored but the header
+  EXPECT_FALSE(file_exists("M1.mai"));
+}
+
+// Esc in the text asks "Ok to Send?"; N, then N to "Do you wish to CANCEL?"
+// goes back to the text; a cancelled text leaves no file behind.  Lines
+// that would be commands to the service's line editor are taken out.
+TEST_F(MailDesk, ComposerSendsOrCancels) {
+  start_shell();
+  email("cBOB<Enter>Note<Enter><Enter>.q<Enter>.si kept<Enter>.s<Enter>text<Esc>nn<Dump> more<Esc>yn<Esc>");
+  EXPECT_EQ(take_screens().at(0).find("Do you wish to CANCEL?"), std::string::npos);   // blanked
+  EXPECT_EQ(read_file("M1.mai"), ".si kept\r\ntext more\r\n\x1a");
+  ASSERT_EQ(records().size(), 2u);
+
+  email("cBOB<Enter>Other<Enter><Enter>gone<Esc>ny<Esc>");
+  EXPECT_EQ(records().size(), 2u);
+  EXPECT_FALSE(file_exists("M2.mai"));
+  EXPECT_FALSE(file_exists("m2.mai"));
+}
+
+// A file named in the form is sent without a text; Internet mail must name
+// a text file.
+TEST_F(MailDesk, FileMailAndInternetFiles) {
+  start_shell();
+  write_file("report.bin", std::string("\x01\x02\x03\x00 binary", 10));
+  write_file("notes.txt", "plain words\r\n");
+  struct Case {
+    const char* keys;
+    int kind;         // -2: nothing recorded
+    const char* status;
+  } cases[] = {
+      {"cALICE<Enter>Report<Enter>report.bin<Enter>", kKindFileMail, ""},
+      {"cALICE<Enter>Report<Enter>missing.bin<Enter>", -2, "File does not exist!"},
+      {"ijoe@example.com<Enter>Report<Enter>report.bin<Enter>", -2, "File MUST be UUENCODED'ed!"},
+      {"ijoe@example.com<Enter>Notes<Enter>notes.txt<Enter>", kKindInternet, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    size_t before = records().size();
+    keys(c.keys);
+    if (c.status[0]) keys("<Dump><Space>");
+    keys("<Esc>");
+    menu_run(shell_menus.email);
+    if (c.status[0]) {
+      EXPECT_EQ(status_of(take_screens().at(0)).substr(0, strlen(c.status)), c.status);
+    }
+    std::vector<mail_record> recs = records();
+    if (c.kind == -2) {
+      EXPECT_EQ(recs.size(), before);
+      continue;
+    }
+    ASSERT_EQ(recs.size(), before < 2 ? 2 : before + 1);
+    const mail_record& r = recs.back();
+    EXPECT_EQ(int(r.kind), c.kind);
+    EXPECT_EQ(int(r.attachment), 1);
+    EXPECT_FALSE(file_exists("M" + std::to_string(r.number) + ".mai"));
+  }
+  EXPECT_STREQ(records().back().address, "joe@example.com");
+  EXPECT_STREQ(records().back().file_name, "notes.txt");
+}
+
+// Copies typed on one line go to "M%d.cc" on one line; an Internet address
+// is quoted; the line never grows past 255 characters.
+TEST_F(MailDesk, CarbonCopies) {
+  start_shell();
+  struct Case {
+    const char* typed;
+    const char* file;   // null: no file, status PENDING
+  } cases[] = {
+      {"<Enter>", nullptr},
+      {"ALICE CAROL joe@example.com<Enter><Enter>", "ALICE CAROL internet\"joe@example.com\" \r\n"},
+      {"A1 A2 A3 A4 A5 A6<Enter>B7 B8 B9 B10 B11 B12<Enter>", "A1 A2 A3 A4 A5 A6 B7 B8 B9 B10 B11 B12 \r\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    n++;
+    keys("cBOB<Enter>Copied<Enter><Enter>Text<Esc>y");
+    keys("y");
+    keys(c.typed);
+    keys("<Esc>");
+    menu_run(shell_menus.email);
+    std::string cc = "M" + std::to_string(n) + ".cc";
+    EXPECT_STREQ(records().back().status, c.file ? "PENDING_CC" : "PENDING");
+    if (c.file) {
+      EXPECT_EQ(read_file(cc), c.file);
+    } else {
+      EXPECT_FALSE(file_exists(cc));
+    }
+  }
+  // Four quoted addresses of 62 characters fit; the fifth is refused with
+  // a beep and ends the prompts.
+  keys("cBOB<Enter>Copied<Enter><Enter>Text<Esc>yy");
+  std::string want;
+  for (int i = 0; i < 5; i++) {
+    std::string address = std::string(44, char('a' + i)).append("@x.org");
+    keys((address + "<Enter>").c_str());
+    if (i < 4) want.append("internet\"").append(address).append("\" ");
+  }
+  int beeps = kit_beep_count();
+  keys("<Esc>");
+  menu_run(shell_menus.email);
+  EXPECT_EQ(read_file("M4.cc"), want + "\r\n");
+  EXPECT_EQ(kit_beep_count(), beeps + 1);
 }
 
 }  // namespace
