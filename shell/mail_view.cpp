@@ -422,6 +422,7 @@ void view_outgoing() {
     status_show("can't open editor.  error 1");
   } else {
     editor_file_load(ed, path);
+    editor_set_position(ed, 0);
     run_viewer_editor(ed);
     if (r.done_number <= 0 && writable && !viewer.delete_requested) {
       status_show("Answer YES to SAVE, NO to CANCEL message.");

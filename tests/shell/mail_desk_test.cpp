@@ -18,6 +18,7 @@ class MailDesk : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     snprintf(cfg->Username, sizeof cfg->Username, "JSMITH");
+    import_reset();
   }
 
   static void email(const char* notation) {
@@ -270,6 +271,111 @@ TEST_F(MailDesk, CarbonCopies) {
   menu_run(shell_menus.email);
   EXPECT_EQ(read_file("M4.cc"), want + "\r\n");
   EXPECT_EQ(kit_beep_count(), beeps + 1);
+}
+
+
+// Every scan of an empty mailbox says so; without unread mail both unread
+// entries say "No Unread Mail".
+TEST_F(MailDesk, ScansOfAnEmptyMailbox) {
+  start_shell();
+  remove(kEmailDat);
+  for (const char* item : {"s", "n", "e"}) {
+    SCOPED_TRACE(item);
+    email((std::string(item) + "<Dump><Space><Esc>").c_str());
+    EXPECT_NE(take_screens().at(0).find("You have no Mail Files"), std::string::npos);
+  }
+  mailbox_create();
+  queue("BOB", "Waiting", "Text.\r\n");
+  for (const char* item : {"r", "n"}) {
+    SCOPED_TRACE(item);
+    email((std::string(item) + "<Dump><Space><Esc>").c_str());
+    EXPECT_NE(take_screens().at(0).find("No Unread Mail"), std::string::npos);
+  }
+}
+
+// The scan list: Enter opens the line's item; F1 steps on and the highlight
+// follows; D deletes the line's item and its line; the last line deleted
+// closes the list.
+TEST_F(MailDesk, ScanListOpensStepsAndDeletes) {
+  receive_mail();
+  start_shell();
+  email("s<Dump><Esc><Esc>");
+  expect_golden(take_screens().at(0), "mail_scan_list");
+  email("s<Enter><F1><F1><Esc><Dump><Esc><Esc>");
+  EXPECT_EQ(mailbox.unread_count, 0);   // each item opened, and those stepped to, is read
+  for (size_t i = 1; i <= 3; i++) EXPECT_STREQ(records()[i].status, "READ");
+  // The highlight (the list's cursor row) stands on the third line.
+  std::string dump = take_dumps();
+  auto attr_row = [&dump](int row) {
+    size_t at = 0;
+    for (int i = 0; i < 25 + row; i++) at = dump.find('\n', at) + 1;
+    return dump.substr(at, dump.find('\n', at) - at);
+  };
+  EXPECT_NE(attr_row(3).find("1-78:70"), std::string::npos) << attr_row(3);
+  EXPECT_EQ(attr_row(1).find("1-78:70"), std::string::npos) << attr_row(1);
+
+  email("sd<Down>d<Dump>d<Esc>");
+  std::vector<mail_record> recs = records();
+  EXPECT_EQ(int(recs[1].state), int(kStateDeleted));
+  EXPECT_EQ(int(recs[3].state), int(kStateDeleted));
+  EXPECT_EQ(int(recs[2].state), int(kStateDeleted));
+  EXPECT_EQ(read_file("MESSAGES.TMP").size(), 3 * 74u + 2 * 2);   // the file stays as written
+  email("s<Dump><Space><Esc>");
+  EXPECT_NE(take_screens().back().find("No Mail on File"), std::string::npos);
+}
+
+// A pending item opened from the unsent list is edited and its text saved
+// back; F7 brings a file into it.
+TEST_F(MailDesk, UnsentItemEditedAndImported) {
+  start_shell();
+  queue("BOB", "Waiting", "First line.\r\n\x1a");
+  write_file("more.txt", "Imported words.\r\n");
+  email("e<Enter><Dump><Down>Added.<F7>more.txt<Enter><Esc>y<Esc><Esc>");
+  expect_golden(take_screens().at(0), "mail_outgoing_viewer");
+  EXPECT_EQ(read_file("M1.mai"), "First line.\r\nAdded.Imported words.\r\n\x1a");
+}
+
+// F8 puts a sent item back in the queue with the header as edited.
+TEST_F(MailDesk, ResendRequeuesWithNewHeader) {
+  start_shell();
+  queue("BOB", "Once", "Text.\r\n");
+  ASSERT_EQ(mail_find_number(1), 0);
+  ASSERT_EQ(mail_mark_sent(0), 0);
+  email("s<Enter><F8><Dump><BS><BS><BS>CAROL<Enter><Enter><Esc><Esc>");
+  expect_golden(take_screens().at(0), "mail_resend");
+  mail_record r = records().at(1);
+  EXPECT_STREQ(r.to_id, "CAROL");
+  EXPECT_STREQ(r.subject, "Once");
+  EXPECT_STREQ(r.status, "PENDING");
+  EXPECT_EQ(int(r.state), int(kStatePending));
+  EXPECT_EQ(int(r.done_number), 0);
+}
+
+// F9 renames a received file in its directory; a name with a path, or one
+// already taken, is refused and the file stays.
+TEST_F(MailDesk, RenameReceivedFile) {
+  receive_mail();
+  start_shell();
+  write_file("TAKEN.BIN", "other");
+  struct Case {
+    const char* typed;
+    const char* name;   // the file's name afterwards
+  } cases[] = {
+      {"../evil.bin", "SAV0001.BIN"},
+      {"taken.bin", "SAV0001.BIN"},
+      {"pics.gif", "PICS.GIF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    keys("s<Down><Down><Enter><F9>");
+    keys(c.typed);
+    keys("<Enter><Esc><Esc><Esc>");
+    menu_run(shell_menus.email);
+    EXPECT_STREQ(records().at(3).file_name, c.name);
+    EXPECT_TRUE(file_exists(c.name));
+  }
+  EXPECT_EQ(read_file("TAKEN.BIN"), "other");
+  EXPECT_FALSE(file_exists("SAV0001.BIN"));
 }
 
 }  // namespace
