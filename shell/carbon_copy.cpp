@@ -23,9 +23,9 @@ constexpr size_t kLineMax = 255;
 // quoted after the word internet.
 std::string recipient(const char* w) {
   if (strchr(w, '@') && strncasecmp(w, "internet", 8) != 0) {
-    return std::string("internet\"").append(w).append("\" ");
+    return std::string("internet\"").append(w).append("\"");
   }
-  return std::string(w).append(" ");
+  return w;
 }
 
 }  // namespace
@@ -48,7 +48,8 @@ int carbon_copies(int n) {
     snprintf(copy, sizeof copy, "%s", words.line);
     words_split(copy);
     for (int i = 0; i < words.count; i++) {
-      std::string r = recipient(word(i));
+      // The service reads the list as names parted by commas.
+      std::string r = std::string(line.empty() ? "" : ", ").append(recipient(word(i)));
       if (line.size() + r.size() > kLineMax) {
         kit_sound_switch(1);
         kit_beep();

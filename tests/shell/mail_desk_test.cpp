@@ -228,8 +228,9 @@ TEST_F(MailDesk, FileMailAndInternetFiles) {
   EXPECT_STREQ(records().back().file_name, "notes.txt");
 }
 
-// Copies typed on one line go to "M%d.cc" on one line; an Internet address
-// is quoted; the line never grows past 255 characters.
+// Copies typed on one line go to "M%d.cc" on one line, parted by commas as
+// the service reads them; an Internet address is quoted; the line never
+// grows past 255 characters.
 TEST_F(MailDesk, CarbonCopies) {
   start_shell();
   struct Case {
@@ -237,8 +238,8 @@ TEST_F(MailDesk, CarbonCopies) {
     const char* file;   // null: no file, status PENDING
   } cases[] = {
       {"<Enter>", nullptr},
-      {"ALICE CAROL joe@example.com<Enter><Enter>", "ALICE CAROL internet\"joe@example.com\" \r\n"},
-      {"A1 A2 A3 A4 A5 A6<Enter>B7 B8 B9 B10 B11 B12<Enter>", "A1 A2 A3 A4 A5 A6 B7 B8 B9 B10 B11 B12 \r\n"},
+      {"ALICE CAROL joe@example.com<Enter><Enter>", "ALICE, CAROL, internet\"joe@example.com\"\r\n"},
+      {"A1 A2 A3 A4 A5 A6<Enter>B7 B8 B9 B10 B11 B12<Enter>", "A1, A2, A3, A4, A5, A6, B7, B8, B9, B10, B11, B12\r\n"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -257,14 +258,14 @@ TEST_F(MailDesk, CarbonCopies) {
       EXPECT_FALSE(file_exists(cc));
     }
   }
-  // Four quoted addresses of 62 characters fit; the fifth is refused with
+  // Four quoted addresses of 60 characters fit; the fifth is refused with
   // a beep and ends the prompts.
   keys("cBOB<Enter>Copied<Enter><Enter>Text<Esc>yy");
   std::string want;
   for (int i = 0; i < 5; i++) {
     std::string address = std::string(44, char('a' + i)).append("@x.org");
     keys((address + "<Enter>").c_str());
-    if (i < 4) want.append("internet\"").append(address).append("\" ");
+    if (i < 4) want.append(i ? ", " : "").append("internet\"").append(address).append("\"");
   }
   int beeps = kit_beep_count();
   keys("<Esc>");
