@@ -379,4 +379,64 @@ TEST_F(MailDesk, RenameReceivedFile) {
   EXPECT_FALSE(file_exists("SAV0001.BIN"));
 }
 
+
+// A received text of 30000 bytes is shown; one byte more is refused with an
+// offer to save it, and the reading goes on with the next item.
+TEST_F(MailDesk, LargestReceivedTextShown) {
+  std::string texts = "\r\n";
+  for (int extra : {0, 1}) {
+    mail_clear();
+    mail_record& r = mailbox.rec;
+    r.number = ++mailbox.last_number;
+    r.done_number = r.number;
+    r.state = kStateUnread;
+    snprintf(r.status, sizeof r.status, "UNREAD");
+    snprintf(r.from_id, sizeof r.from_id, "ALICE");
+    snprintf(r.subject, sizeof r.subject, "Big %d", extra);
+    std::string body(size_t(29998 + extra), 'w');
+    for (size_t i = 70; i < body.size(); i += 72) body[i] = '\n';
+    r.text_offset = int32_t(texts.size());
+    r.text_length = int32_t(body.size() + kTextSeparatorLength);   // the viewer gets 5 bytes less
+    texts += body + kTextSeparator;
+    ASSERT_EQ(mail_append(), 0);
+  }
+  write_file(kEmailTxt, texts);
+  mailbox.unread_count = 2;
+  start_shell();
+  email("r<Dump><F1><Dump><Esc><Esc><Esc>");
+  std::vector<std::string> screens = take_screens();
+  ASSERT_EQ(screens.size(), 2u);
+  EXPECT_NE(screens[0].find("F1NEXT"), std::string::npos);
+  EXPECT_NE(screens[1].find("Message too large for editor."), std::string::npos);
+  EXPECT_NE(screens[1].find("Save to what Filename:"), std::string::npos);
+}
+
+// F9 in a reply opens the answered text; a block copied there is pasted
+// into the reply.
+TEST_F(MailDesk, ReplyQuotesFromTheAnswerWindow) {
+  receive_mail();
+  start_shell();
+  email("r<Esc><Esc>");
+  email("b<F3><F9><Down><Down><Down><Alt-M><End><Alt-M><Alt-C><Dump><F9>> <Alt-P><Esc>yn<Esc>");
+  expect_golden(take_screens().at(0), "mail_answer_window");
+  EXPECT_EQ(read_file("M4.mai"), "> Are we still on for lunch?\r\n\x1a");
+}
+
+// A forum message: its topic is picked after the form, Alt-W gives the
+// service's no-wrap line, and no copies are offered.
+TEST_F(MailDesk, ForumMessageInTheCurrentSig) {
+  install_sig("IBMPRO Forum", {"General", "Hardware"});
+  start_shell();
+  current_sig = 0;
+  keys("cALL<Enter>Printers<Enter><Down><Enter><Dump><Alt-W>table<Esc>y<Esc>");
+  menu_run(shell_menus.sig_menu);
+  expect_golden(take_screens().at(0), "mail_forum_compose");
+  mail_record r = records().at(1);
+  EXPECT_EQ(int(r.kind), int(kKindForum));
+  EXPECT_EQ(int(r.sig_index), 0);
+  EXPECT_STREQ(r.status, "Hardware");
+  EXPECT_STREQ(r.to_id, "ALL");
+  EXPECT_EQ(read_file("M1.mai"), ".LT\r\ntable\r\n\x1a");
+}
+
 }  // namespace
