@@ -119,8 +119,7 @@ int rename_received_file() {
   snprintf(name, sizeof name, "%s", word(0));
   for (char* p = name; *p; p++) *p = char(toupper((unsigned char)*p));
   if (!plain_name(name)) {
-    kit_beep();
-    status_show("Give a file name alone, without a directory.");
+    viewer_say(1, "Give a file name alone, without a directory.");
     return 1;
   }
   const char* old = mailbox.rec.file_name;
@@ -128,18 +127,15 @@ int rename_received_file() {
   char target[kDosPath + 130];
   snprintf(target, sizeof target, "%.*s%s", slash ? int(slash - old + 1) : 0, old, name);
   if (strlen(target) >= sizeof mailbox.rec.file_name) {
-    kit_beep();
-    status_show("That name is too long.");
+    viewer_say(1, "That name is too long.");
     return 1;
   }
   if (dos_exists(target)) {
-    kit_beep();
-    status_show("A file of that name is already there.");
+    viewer_say(1, "A file of that name is already there.");
     return 1;
   }
   if (dos_rename(old, target) != 0) {
-    kit_beep();
-    status_show("The file could not be renamed.");
+    viewer_say(1, "The file could not be renamed.");
     return 1;
   }
   mail_set_file_name(target);

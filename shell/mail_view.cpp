@@ -144,9 +144,6 @@ int viewer_key(int ed, int key) {
   return 0;
 }
 
-// "Line:%4d  Col:%3d  FC=%d " and the typing mode in the editor's title.
-void position_title(int ed) { compose_position_title(ed); }
-
 // The received text as the editor shows it.
 std::string viewer_text(const char* text, size_t n) {
   std::string out;
@@ -165,7 +162,7 @@ std::string viewer_text(const char* text, size_t n) {
 
 void run_viewer_editor(int ed) {
   vs.editor = ed;
-  editor_set_hooks(ed, (editor_mode(ed) & kEditReadOnly) ? nullptr : position_title, viewer_key);
+  editor_set_hooks(ed, (editor_mode(ed) & kEditReadOnly) ? nullptr : compose_position_title, viewer_key);
   editor_run(ed);
   vs.editor = -1;
 }
@@ -184,6 +181,14 @@ void too_large(int window, bool received) {
 }
 
 }  // namespace
+
+void viewer_say(int beeps, const char* text) {
+  beep_times(beeps);
+  status_show(text);
+  if (vs.bar >= 0) win_show(status_line_window());   // over the function bar until a key
+  status_hold();
+  if (vs.bar >= 0) win_show(vs.bar);
+}
 
 int message_window_open() {
   int w = win_open(0, 0, 23, 79, "", kFramed, 0, 0, 1, ' ');
@@ -424,6 +429,7 @@ void view_outgoing() {
     editor_file_load(ed, path);
     editor_set_position(ed, 0);
     run_viewer_editor(ed);
+    function_bar_close();   // the status line's question shows
     if (r.done_number <= 0 && writable && !viewer.delete_requested) {
       status_show("Answer YES to SAVE, NO to CANCEL message.");
       win_select(w);
@@ -472,19 +478,17 @@ void editor_save_to_file(int ed) {
   char name[kDosPath];
   if (!prompt_word("Save to what Filename:", name, sizeof name)) return;
   if (editor_text_save(ed, name, 1, 0) != 0) {
-    beep_times(3);
-    status_show("The text could not be written to that file.");
+    viewer_say(3, "The text could not be written to that file.");
   }
 }
 
 void editor_print(int ed) {
   constexpr const char* kPrintFile = "tmp.$$$";
   if (editor_text_save(ed, kPrintFile, 0, 0) != 0) {
-    beep_times(2);
-    status_show("The text could not be written for printing.");
+    viewer_say(2, "The text could not be written for printing.");
     return;
   }
-  if (print_file(kPrintFile) != 0) status_show("The printer is not ready.");
+  if (print_file(kPrintFile) != 0) viewer_say(0, "The text could not be printed.");   // it beeped
   dos_remove(kPrintFile);
 }
 
@@ -500,18 +504,13 @@ void editor_import_file(int ed) {
   bool binary = !missing && file_is_binary(name);
   bool too_big = !missing && !binary && size + 1000 + long(editor_length(ed)) > kPendingBuffer;
   if (missing || binary || too_big) {
-    kit_beep();
-    status_show(missing  ? "File does not exist!"
-                : binary ? "This is a BINARY file!"
-                         : "Buffer exceeds 32K limit!  Can not load into editor.");
-    status_hold();
+    viewer_say(1, missing  ? "File does not exist!"
+                  : binary ? "This is a BINARY file!"
+                           : "Buffer exceeds 32K limit!  Can not load into editor.");
     return;
   }
   status_show("");
-  if (editor_file_load(ed, name) != 0) {
-    beep_times(2);
-    status_show("can't open editor.  error 2");
-  }
+  if (editor_file_load(ed, name) != 0) viewer_say(2, "can't open editor.  error 2");
 }
 
 void viewer_reset() {

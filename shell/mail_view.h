@@ -39,6 +39,10 @@ void view_current();
 void view_received_text();
 void view_outgoing();
 
+// A failure said on the status line (over the function bar) after `beeps`
+// beeps, held until a key.
+void viewer_say(int beeps, const char* text);
+
 // Next / previous item in viewer.mode, for F1 and F2.
 void view_step(int forward);
 

@@ -439,4 +439,45 @@ TEST_F(MailDesk, ForumMessageInTheCurrentSig) {
   EXPECT_EQ(read_file("M1.mai"), ".LT\r\ntable\r\n\x1a");
 }
 
+
+// F6 prints through the print command and leaves no work file; a print,
+// a save or an import that fails beeps and says why on the status line.
+TEST_F(MailDesk, PrintSaveAndImportFailuresSayWhy) {
+  receive_mail();
+  write_file("printer", "#!/bin/sh\ncat \"$1\" >> printed.txt\n");
+  ASSERT_EQ(system("chmod +x printer"), 0);
+  setenv("ORVIK_PRINT", (dir_ + "/printer").c_str(), 1);
+  start_shell();
+  email("r<F6><Esc><Esc>");
+  EXPECT_NE(read_file("printed.txt").find("Are we still on for lunch?\r\n"), std::string::npos);
+  EXPECT_FALSE(file_exists("tmp.$$$"));
+
+  setenv("ORVIK_PRINT", (dir_ + "/no-such-printer").c_str(), 1);
+  queue("BOB", "Waiting", "Text.\r\n");
+  write_file("bin.dat", std::string("\x01\x02\x03", 3));
+  ASSERT_EQ(system("mkdir adir"), 0);
+  struct Case {
+    const char* keys;
+    int beeps;
+    const char* status;
+  } cases[] = {
+      {"<F6>", 2, "The text could not be printed."},
+      {"<F5>adir<Enter>", 3, "The text could not be written to that file."},
+      {"<F7>missing.txt<Enter>", 1, "File does not exist!"},
+      {"<F7>bin.dat<Enter>", 1, "This is a BINARY file!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    int beeps = kit_beep_count();
+    keys("e<Enter>");
+    keys(c.keys);
+    keys("<Dump><Space><Esc>n<Esc><Esc>");   // the message held until a key
+    menu_run(shell_menus.email);
+    EXPECT_EQ(status_of(take_screens().at(0)).substr(0, strlen(c.status)), c.status);
+    EXPECT_EQ(kit_beep_count() - beeps, c.beeps);
+  }
+  EXPECT_EQ(read_file("M4.mai"), "Text.\r\n");   // nothing saved over it
+  unsetenv("ORVIK_PRINT");
+}
+
 }  // namespace

@@ -101,7 +101,7 @@ TEST_F(MailDeskSession, ComposedMailIsDeliveredAndAnswered) {
       << read_file("out.txt");
   ASSERT_EQ(delivered("Hello Alice").size(), 1u) << read_file(state_ + "/log.txt").substr(0, 20000);
   EXPECT_EQ(run_orvik("er<Dump><F3>See you there.<Esc>yn<Esc><F1>"), 0) << read_file("out.txt");
-  EXPECT_EQ(run_orvik("es<Enter><F8><BS><BS><BS><BS><BS>BOB<Enter><Enter><Esc><Esc><F1>"), 0)
+  EXPECT_EQ(run_orvik("es<Enter><F8><End><BS><BS><BS><BS><BS>BOB<Enter><Enter><Esc><Esc><F1>"), 0)
       << read_file("out.txt");
 
   std::vector<std::string> hello = delivered("Hello Alice");
