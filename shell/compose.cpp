@@ -26,6 +26,7 @@ constexpr int kTextBuffer = 32000;
 constexpr int kCtrlY = 25;
 constexpr int kKeyAltW = 256 + 0x11;
 constexpr int kReplySubject = 36;
+constexpr int kKeywordsBuffer = 4000;
 
 constexpr const char* kHelpRows[4] = {
     "^r^^PGUP^n Start of File  ^rALT_M^n Mark Block   ^r F5^n Copy/Save to File   ^rESC^n Save/Quit",
@@ -45,6 +46,7 @@ struct ComposeState {
   int number = 0;           // the item's number and its side files'
   int window = -1, editor = -1, help = -1;
   int answer_window = -1, answer_editor = -1;
+  int key_window = -1, key_editor = -1;   // an upload's keywords
   bool in_answer = false;
   bool send = false;        // "Ok to Send?" answered Y
   bool no_wrap = false;     // Alt-W: ".LT" given, ".EL" next
@@ -92,8 +94,29 @@ void fail_hold(const char* text) {
   status_hold();
 }
 
+// An upload's form: the file and its title.
+int upload_form() {
+  win_clear(header_window());
+  header_print(0, 0, "Filename:");
+  header_print(1, 0, "   Title:");
+  header_print(2, 0, "   Topic:");
+  blank(cs.file, 32);
+  blank(cs.subject, 40);
+  int form = form_create(header_window());
+  field_define(form, 0, 10, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", cs.file, nullptr, "Enter the filename you are uploading", -1);
+  field_define(form, 1, 10, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", cs.subject, nullptr,
+               "Enter the title as it should appear in the database", -1);
+  int rc = form_read(form);
+  form_close(form);
+  kit_help_line("");
+  trim(cs.file);
+  trim(cs.subject);
+  return rc;
+}
+
 // The form over the header window: 0 filled in, 1 left with Esc.
 int header_form() {
+  if (cs.mode == kComposeUpload) return upload_form();
   mail_record& r = mailbox.rec;
   r.kind = cs.mode == kComposeForum ? kKindForum : cs.internet ? kKindInternet : kKindMail;
   header_labels(1);
@@ -127,6 +150,30 @@ int header_form() {
   trim(cs.file);
   trim(cs.address);
   return rc;
+}
+
+// The topic of a forum message or an upload; "General" when the SIG has none.
+void pick_topic() {
+  if (sig_has_no_topics()) {
+    kit_beep();
+    snprintf(cs.topic, sizeof cs.topic, "General");
+  } else {
+    topic_pick(kTopicPlain);
+    snprintf(cs.topic, sizeof cs.topic, "%.19s", words.line);
+  }
+}
+
+// An upload's file and title: 0 fit to go on.
+int upload_checks() {
+  char file[sizeof cs.file];
+  first_word_of(cs.file, file, sizeof file);
+  const char* why = !file[0]          ? "Filename can not be empty!  Please restart."
+                    : !cs.subject[0]  ? "Title can not be blank!  Please restart."
+                    : !dos_exists(file) || dos_is_directory(file) ? "File does not exist!  Please restart."
+                                                                  : nullptr;
+  if (why) fail_hold(why);
+  snprintf(cs.file, sizeof cs.file, "%s", file);
+  return why ? 1 : 0;
 }
 
 // Rule 2 after the form: a named file goes at once, without a text.
@@ -237,6 +284,11 @@ void alt_w(int ed) {
 int compose_key(int ed, int key) {
   switch (key) {
     case kKeyEsc:
+      if (cs.mode == kComposeUpload && editor_length(ed) == 0) {
+        if (ask_last_row("Description can not be blank.  Abort?")) return kEditorLeave;
+        last_row(cs.window, "");
+        return 0;
+      }
       if (ask_last_row("Ok to Send?")) {
         cs.send = true;
         return kEditorLeave;
@@ -294,8 +346,18 @@ int record_item() {
   const char* status = "PENDING";
   if (copies && ask_last_row("Send Carbon Copies?") && carbon_copies(cs.number) > 0) status = "PENDING_CC";
   int rc;
-  if (cs.internet) rc = mail_new_outgoing(cs.address, cs.subject, "", status, kOriginInternet);
-  else if (cs.mode == kComposeForum) {
+  if (cs.mode == kComposeUpload) {
+    mail_side_name(path, sizeof path, cs.number, "key");
+    if (editor_text_save(cs.key_editor, path, 0, 1) != 0) {
+      beep_times(2);
+      status_show("The keywords could not be written; nothing was queued.");
+      status_hold();
+      return 1;
+    }
+    rc = mail_new_outgoing("", cs.subject, cs.file, cs.topic, kOriginUpload);
+  } else if (cs.internet) {
+    rc = mail_new_outgoing(cs.address, cs.subject, "", status, kOriginInternet);
+  } else if (cs.mode == kComposeForum) {
     rc = mail_new_outgoing(cs.to, cs.subject, "", cs.topic, kOriginForum);
   } else {
     rc = mail_new_outgoing(cs.to, cs.subject, "", status, kOriginMail);
@@ -314,6 +376,23 @@ void remove_side_files() {
   dos_remove(path);
   mail_side_name(path, sizeof path, cs.number, "cc");
   dos_remove(path);
+  mail_side_name(path, sizeof path, cs.number, "key");
+  dos_remove(path);
+}
+
+// Rule 6: an upload's keywords, typed until Esc.  0 the editor is open.
+int keywords() {
+  cs.key_window = win_open(1, 49, 5, 78, "Keywords", kFramed, 0, 0, 1, ' ');
+  cs.key_editor = cs.key_window < 0 ? -1 : editor_open(cs.key_window, kKeywordsBuffer, kEditInsert | kEditWrap);
+  if (cs.key_editor < 0) {
+    beep_times(2);
+    status_show("can't open editor.  error 1");
+    return 1;
+  }
+  status_show("Enter KEYWORDS used for searching (ESC when done).");
+  editor_run(cs.key_editor);
+  status_show("");
+  return 0;
 }
 
 // Steps 5 to 11: the text file, the editor, and the item.
@@ -322,10 +401,15 @@ int write_text() {
   char cc[32];
   mail_side_name(cc, sizeof cc, cs.number, "cc");
   dos_remove(cc);   // left by a run that ended before its item was queued
-  cs.window = win_open(5, 0, 19, 79, "", kFramed, 0, 0, 1, ' ');
+  bool upload = cs.mode == kComposeUpload;
+  if (upload) keywords();
+  cs.window = upload && cs.key_editor < 0 ? -1 : win_open(5, 0, 19, 79, "", kFramed, 0, 0, 1, ' ');
+  if (upload) win_set_title(cs.window, "Please enter File Description");
   cs.editor = cs.window < 0 ? -1 : editor_open(cs.window, kTextBuffer, kEditInsert | kEditWrap);
   int rc = 1;
-  if (cs.editor < 0) {
+  if (upload && cs.key_editor < 0) {
+    // said when the keywords editor failed
+  } else if (cs.editor < 0) {
     beep_times(2);
     status_show("can't open editor.  error 1");
   } else if ((cs.help = help_box_open(cs.mode == kComposeReply)) < 0) {
@@ -342,7 +426,10 @@ int write_text() {
   if (cs.answer_window >= 0) win_close(cs.answer_window);
   if (cs.editor >= 0) editor_close(cs.editor);
   if (cs.window >= 0) win_close(cs.window);
+  if (cs.key_editor >= 0) editor_close(cs.key_editor);
+  if (cs.key_window >= 0) win_close(cs.key_window);
   cs.help = cs.editor = cs.window = cs.answer_editor = cs.answer_window = -1;
+  cs.key_editor = cs.key_window = -1;
   return rc;
 }
 
@@ -374,15 +461,13 @@ int compose_new(ComposeMode mode) {
   int rc = 1;
   if (header_form() == 0) {
     if (mode == kComposeForum) {
-      if (sig_has_no_topics()) {
-        kit_beep();
-        snprintf(cs.topic, sizeof cs.topic, "General");
-      } else {
-        topic_pick(kTopicPlain);
-        snprintf(cs.topic, sizeof cs.topic, "%.19s", words.line);
-      }
+      pick_topic();
       header_print(0, 49, cs.topic);
       rc = write_text();
+    } else if (mode == kComposeUpload) {
+      pick_topic();
+      header_print(2, 10, cs.topic);
+      if (upload_checks() == 0) rc = write_text();
     } else if (cs.file[0]) {
       rc = file_item();
     } else {
@@ -452,7 +537,7 @@ void resend_header_edit() {
 }
 
 void compose_position_title(int ed) {
-  if (cs.in_answer) return;
+  if (cs.in_answer || (cs.mode == kComposeUpload && ed == cs.editor)) return;
   char title[64];
   snprintf(title, sizeof title, "Line:%4d  Col:%3d  FC=%d %s", editor_line(ed), editor_column(ed),
            int(editor_length(ed)), (editor_mode(ed) & kEditInsert) ? "Insert   " : "Overwrite");

@@ -10,6 +10,7 @@ enum ComposeMode {
   kComposeMail,       // "CREATE NEW Message": to a user, or a file to send
   kComposeInternet,   // "INTERNET (Send)"
   kComposeForum,      // "CREATE New Forum Message" in the current SIG
+  kComposeUpload,     // "FILE Upload To Database": file, title, keywords, description
   kComposeReply,      // F3 in a viewer: an answer to the current item
 };
 

@@ -11,7 +11,8 @@ int downloads_pending_action(int item);   // the current SIG's (SIG menu)
 int pending_uploads_action(int item);
 int create_mail_action(int item);
 int internet_mail_action(int item);
-int forum_message_action(int item);   // refused while the SIG's topics are not fetched
+int forum_message_action(int item);   // these two are refused while the SIG's topics
+int file_upload_action(int item);     // are not fetched
 
 // The scan list of a selection mode (6 with the kind in mailbox.sig_files_kind).
 void scan_list(int mode);

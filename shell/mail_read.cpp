@@ -117,3 +117,9 @@ int forum_message_action(int) {
   compose_new(kComposeForum);
   return 0;
 }
+
+int file_upload_action(int) {
+  if (sig_topic_check() != 0) return 0;
+  compose_new(kComposeUpload);
+  return 0;
+}

@@ -194,7 +194,7 @@ const ItemSpec kItems[] = {
     {&ShellMenus::sig_menu, "NEW File Scan", 0, 4, database_reader_action, nullptr, nullptr,
      "Scan for New (Unread) Files"},
     {&ShellMenus::sig_menu, "SEARCH Database...", 0, 8, nullptr, &ShellMenus::db_search, nullptr, "Search by Keyword"},
-    {&ShellMenus::sig_menu, "FILE Upload To Database", 0, 4, topic_checked_action, nullptr, nullptr,
+    {&ShellMenus::sig_menu, "FILE Upload To Database", 0, 4, file_upload_action, nullptr, nullptr,
      "Database Upload Utility"},
     {&ShellMenus::sig_menu, "UPDATE Database Catalog", 0, 4, update_catalog_action, nullptr, nullptr,
      "Download new file descriptions"},

@@ -6,6 +6,7 @@
 
 #include "core/settings.h"
 #include "kit/kit.h"
+#include "shell/mail_desk.h"
 #include "shell/menus.h"
 #include "store/import.h"
 #include "store/mailbox.h"
@@ -45,7 +46,7 @@ class MailDesk : public ShellTest {
   // An item queued as the composer leaves it, with its text.
   static int queue(const char* to, const char* subject, const char* text) {
     int n = mail_new_message_file();
-    write_file("M" + std::to_string(n) + ".mai", text);
+    write_file(std::string("M").append(std::to_string(n)).append(".mai"), text);
     mail_new_outgoing(to, subject, "", "PENDING", kOriginMail);
     return n;
   }
@@ -222,7 +223,7 @@ TEST_F(MailDesk, FileMailAndInternetFiles) {
     const mail_record& r = recs.back();
     EXPECT_EQ(int(r.kind), c.kind);
     EXPECT_EQ(int(r.attachment), 1);
-    EXPECT_FALSE(file_exists("M" + std::to_string(r.number) + ".mai"));
+    EXPECT_FALSE(file_exists(std::string("M").append(std::to_string(r.number)).append(".mai")));
   }
   EXPECT_STREQ(records().back().address, "joe@example.com");
   EXPECT_STREQ(records().back().file_name, "notes.txt");
@@ -250,7 +251,7 @@ TEST_F(MailDesk, CarbonCopies) {
     keys(c.typed);
     keys("<Esc>");
     menu_run(shell_menus.email);
-    std::string cc = "M" + std::to_string(n) + ".cc";
+    std::string cc = std::string("M").append(std::to_string(n)).append(".cc");
     EXPECT_STREQ(records().back().status, c.file ? "PENDING_CC" : "PENDING");
     if (c.file) {
       EXPECT_EQ(read_file(cc), c.file);
@@ -478,6 +479,44 @@ TEST_F(MailDesk, PrintSaveAndImportFailuresSayWhy) {
   }
   EXPECT_EQ(read_file("M4.mai"), "Text.\r\n");   // nothing saved over it
   unsetenv("ORVIK_PRINT");
+}
+
+
+// An upload: file and title checked after the topic is picked, keywords and
+// a description that may not be empty; its record and side files.
+TEST_F(MailDesk, UploadWithKeywordsAndDescription) {
+  install_sig("IBMPRO Forum", {"General", "Utilities"});
+  start_shell();
+  current_sig = 0;
+  write_file("tool.zip", std::string("PK\x03\x04\x01\x02", 6));
+  struct Case {
+    const char* form;
+    const char* status;
+  } refused[] = {
+      {"<Enter>Title<Enter>", "Filename can not be empty!  Please restart."},
+      {"tool.zip<Enter><Enter>", "Title can not be blank!  Please restart."},
+      {"nothere.zip<Enter>Title<Enter>", "File does not exist!  Please restart."},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.form);
+    keys(c.form);
+    keys("<Enter><Dump><Space>");   // the first topic; the message held
+    file_upload_action(0);
+    EXPECT_EQ(status_of(take_screens().at(0)).substr(0, strlen(c.status)), c.status);
+    EXPECT_EQ(records().size(), 1u);
+  }
+  keys("tool.zip<Enter>Handy tool<Enter><Down><Enter>unzip archive<Esc>");
+  keys("<Esc>n<Dump>Packs and unpacks.<Esc>y");   // an empty description: not left
+  file_upload_action(0);
+  expect_golden(take_screens().at(0), "mail_upload_compose");
+  mail_record r = records().at(1);
+  EXPECT_EQ(int(r.kind), int(kKindUpload));
+  EXPECT_STREQ(r.to_id, "DAT");
+  EXPECT_STREQ(r.subject, "Handy tool");
+  EXPECT_STREQ(r.file_name, "tool.zip");
+  EXPECT_STREQ(r.status, "Utilities");
+  EXPECT_EQ(read_file("M1.mai"), "Packs and unpacks.\r\n\x1a");
+  EXPECT_EQ(read_file("M1.key"), "unzip archive\r\n\x1a");
 }
 
 }  // namespace
