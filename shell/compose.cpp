@@ -27,6 +27,8 @@ constexpr int kCtrlY = 25;
 constexpr int kKeyAltW = 256 + 0x11;
 constexpr int kReplySubject = 36;
 constexpr int kKeywordsBuffer = 4000;
+constexpr int kReaderReplyBuffer = 15000;   // replies started from the forum reader
+constexpr const char* kReaderText = "TMPTXT.$$$";   // the message the reader answers
 
 constexpr const char* kHelpRows[4] = {
     "^r^^PGUP^n Start of File  ^rALT_M^n Mark Block   ^r F5^n Copy/Save to File   ^rESC^n Save/Quit",
@@ -50,6 +52,11 @@ struct ComposeState {
   bool in_answer = false;
   bool send = false;        // "Ok to Send?" answered Y
   bool no_wrap = false;     // Alt-W: ".LT" given, ".EL" next
+  bool reply = false;       // an answer: the answered text is at hand (F9)
+  bool quoted = false;      // ... loaded into the reply itself
+  const char* answered = kMailCopyFile;
+  int buffer = kTextBuffer;
+  int32_t reply_to = 0;     // the forum message answered
 };
 
 ComposeState cs;
@@ -195,12 +202,12 @@ int file_item() {
   return mail_new_outgoing(cs.to, cs.subject, file, "PENDING", kOriginFileMail);
 }
 
-int help_box_open(bool reply) {
+int help_box_open() {
   int w = win_open(20, 0, 23, 79, "", kWinShown, 0, 0, 1, ' ');
   if (w < 0) return -1;
   for (int i = 0; i < 4; i++) win_print_coded(w, i, 2, kHelpRows[i]);
-  if (reply || cs.mode == kComposeForum) {
-    win_print_coded(w, 0, 64, "^rF9^n Toggle Window ");
+  if (cs.reply || cs.mode == kComposeForum) {
+    win_print_coded(w, 0, 64, cs.quoted ? "               " : "^rF9^n Toggle Window ");
     if (cs.mode == kComposeForum) {
       win_print_coded(w, 1, 61, "^rALT-W^n No Wordwrap");
       win_print_coded(w, 2, 63, "^rESC^n Save/Quit");
@@ -247,7 +254,7 @@ int answer_key(int, int key) {
 void answer_window() {
   if (cs.answer_window < 0) {
     cs.answer_window = win_open(11, 1, 18, 78, "Original", kFramed, 0, 0, 1, ' ');
-    long size = dos_file_size(kMailCopyFile);
+    long size = dos_file_size(cs.answered);
     cs.answer_editor = cs.answer_window < 0 ? -1
                        : editor_open(cs.answer_window, int(size < 0 ? 0 : size) + 1000, kEditReadOnly);
     if (cs.answer_editor < 0) {
@@ -257,7 +264,7 @@ void answer_window() {
       cs.answer_window = -1;
       return;
     }
-    editor_file_load(cs.answer_editor, kMailCopyFile);
+    editor_file_load(cs.answer_editor, cs.answered);
     editor_set_position(cs.answer_editor, 0);
     editor_set_hooks(cs.answer_editor, nullptr, answer_key);
   } else {
@@ -319,7 +326,7 @@ int compose_key(int ed, int key) {
       editor_set_position(ed, editor_length(ed));
       return 0;
     case kKeyF9:
-      if (cs.mode != kComposeReply) break;
+      if (!cs.reply || cs.quoted) break;
       answer_window();
       return 0;
     case kKeyF1: case kKeyF2: case kKeyF3: case kKeyF4: case kKeyF8: break;
@@ -358,7 +365,7 @@ int record_item() {
   } else if (cs.internet) {
     rc = mail_new_outgoing(cs.address, cs.subject, "", status, kOriginInternet);
   } else if (cs.mode == kComposeForum) {
-    rc = mail_new_outgoing(cs.to, cs.subject, "", cs.topic, kOriginForum);
+    rc = mail_new_outgoing(cs.to, cs.subject, "", cs.topic, kOriginForum, cs.reply_to);
   } else {
     rc = mail_new_outgoing(cs.to, cs.subject, "", status, kOriginMail);
   }
@@ -405,14 +412,18 @@ int write_text() {
   if (upload) keywords();
   cs.window = upload && cs.key_editor < 0 ? -1 : win_open(5, 0, 19, 79, "", kFramed, 0, 0, 1, ' ');
   if (upload) win_set_title(cs.window, "Please enter File Description");
-  cs.editor = cs.window < 0 ? -1 : editor_open(cs.window, kTextBuffer, kEditInsert | kEditWrap);
+  cs.editor = cs.window < 0 ? -1 : editor_open(cs.window, cs.buffer, kEditInsert | kEditWrap);
+  if (cs.editor >= 0 && cs.quoted) {
+    editor_file_load(cs.editor, cs.answered);
+    editor_set_position(cs.editor, editor_length(cs.editor));
+  }
   int rc = 1;
   if (upload && cs.key_editor < 0) {
     // said when the keywords editor failed
   } else if (cs.editor < 0) {
     beep_times(2);
     status_show("can't open editor.  error 1");
-  } else if ((cs.help = help_box_open(cs.mode == kComposeReply)) < 0) {
+  } else if ((cs.help = help_box_open()) < 0) {
     beep_times(2);
   } else {
     editor_set_hooks(cs.editor, title_hook, compose_key);
@@ -483,6 +494,7 @@ int compose_reply() {
   const mail_record answered = mailbox.rec;
   cs = ComposeState{};
   cs.mode = kComposeReply;
+  cs.reply = true;
   cs.internet = answered.kind == kKindInternet;
   snprintf(cs.to, sizeof cs.to, "%s", answered.from_id);
   snprintf(cs.address, sizeof cs.address, "%s", answered.address);
@@ -497,6 +509,59 @@ int compose_reply() {
   mailbox.rec.kind = cs.internet ? kKindInternet : kKindMail;
   header_labels(1);
   header_print(0, 9, cs.internet ? cs.address : cs.to);
+  header_print(1, 9, cs.subject);
+  int rc = write_text();
+  windows_close(msg);
+  return rc;
+}
+
+int compose_forum_reply(int32_t number, const char* author, const char* topic, const char* subject,
+                        int quote) {
+  cs = ComposeState{};
+  cs.mode = kComposeForum;
+  cs.reply = true;
+  cs.quoted = quote != 0;
+  cs.answered = kReaderText;
+  cs.buffer = kReaderReplyBuffer;
+  cs.reply_to = number;
+  snprintf(cs.topic, sizeof cs.topic, "%s", topic);
+  snprintf(cs.subject, sizeof cs.subject, "%s", subject);
+  mail_clear();
+  int msg = windows_open();
+  if (msg < 0) return 1;
+  mailbox.rec.kind = kKindForum;
+  header_labels(1);
+  header_print(0, 49, "SIG     :");
+  header_print(1, 49, "Topic   :");
+  header_print(0, 59, cfg->SigName[current_sig]);
+  header_print(1, 59, cs.topic);
+  header_print(1, 9, cs.subject);
+  snprintf(cs.to, sizeof cs.to, "%-12.12s", author);
+  int form = form_create(header_window());
+  field_define(form, 0, 9, "xxxxxxxxxxxx", cs.to, to_check, "Press RETURN to use default ID", -1);
+  int rc = form_read(form);
+  form_close(form);
+  kit_help_line("");
+  trim(cs.to);
+  rc = rc == 0 ? write_text() : 1;
+  windows_close(msg);
+  return rc;
+}
+
+int compose_private_reply(int32_t, const char* author, const char*, const char* subject) {
+  cs = ComposeState{};
+  cs.mode = kComposeReply;
+  cs.reply = true;
+  cs.answered = kReaderText;
+  cs.buffer = kReaderReplyBuffer;
+  snprintf(cs.to, sizeof cs.to, "%.12s", author);
+  snprintf(cs.subject, sizeof cs.subject, "%.40s", subject);
+  mail_clear();
+  int msg = windows_open();
+  if (msg < 0) return 1;
+  mailbox.rec.kind = kKindMail;
+  header_labels(1);
+  header_print(0, 9, cs.to);
   header_print(1, 9, cs.subject);
   int rc = write_text();
   windows_close(msg);

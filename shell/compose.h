@@ -5,6 +5,7 @@
 // before the item's record is appended, so no record is ever without its
 // text; a side file whose item was not sent is removed again.
 #pragma once
+#include <cstdint>
 
 enum ComposeMode {
   kComposeMail,       // "CREATE NEW Message": to a user, or a file to send
@@ -18,6 +19,14 @@ enum ComposeMode {
 // refused file, the text not sent).
 int compose_new(ComposeMode mode);
 int compose_reply();    // to the current mailbox item (a received one)
+
+// The forum reader's answers to a message it has written to "TMPTXT.$$$":
+// a forum reply in the current SIG (To preset with the author and open to
+// change; `quote` loads the message into the reply), and a private reply,
+// mail to the author.
+int compose_forum_reply(int32_t number, const char* author, const char* topic, const char* subject,
+                        int quote);
+int compose_private_reply(int32_t number, const char* author, const char* topic, const char* subject);
 
 // F8 on a sent or failed item: To and Subject edited over the header
 // window and the item queued again (the viewer is left).

@@ -6,6 +6,7 @@
 
 #include "core/settings.h"
 #include "kit/kit.h"
+#include "shell/compose.h"
 #include "shell/mail_desk.h"
 #include "shell/menus.h"
 #include "store/import.h"
@@ -517,6 +518,36 @@ TEST_F(MailDesk, UploadWithKeywordsAndDescription) {
   EXPECT_STREQ(r.status, "Utilities");
   EXPECT_EQ(read_file("M1.mai"), "Packs and unpacks.\r\n\x1a");
   EXPECT_EQ(read_file("M1.key"), "unzip archive\r\n\x1a");
+}
+
+
+// The forum reader's two answers: a forum reply (the author as To, changed
+// or kept; quoting puts the message in the reply) and a private reply.
+TEST_F(MailDesk, ForumAndPrivateReplies) {
+  install_sig("IBMPRO Forum", {"General", "Hardware"});
+  start_shell();
+  current_sig = 0;
+  write_file("TMPTXT.$$$", "Which printer?\r\n");
+  keys("<Enter><Dump>Agreed.<Esc>y");
+  EXPECT_EQ(compose_forum_reply(4711, "BJONES", "Hardware", "Re: Printers", 0), 0);
+  expect_golden(take_screens().at(0), "mail_forum_reply");
+  keys("ALL<Del><Del><Del><Enter>More.<Esc>y");
+  EXPECT_EQ(compose_forum_reply(4712, "BJONES", "Hardware", "Re: Printers", 1), 0);
+  keys("<F9><Alt-M><End><Alt-C><F9><Alt-P> No.<Esc>yn");
+  EXPECT_EQ(compose_private_reply(4713, "BJONES", "Hardware", "Printers"), 0);
+
+  std::vector<mail_record> recs = records();
+  ASSERT_EQ(recs.size(), 4u);
+  EXPECT_EQ(int(recs[1].kind), int(kKindForum));
+  EXPECT_STREQ(recs[1].to_id, "BJONES");
+  EXPECT_EQ(int32_t(recs[1].reply_to), 4711);
+  EXPECT_STREQ(recs[1].status, "Hardware");
+  EXPECT_STREQ(recs[2].to_id, "ALL");
+  EXPECT_EQ(read_file("M2.mai"), "Which printer?\r\nMore.\r\n\x1a");
+  EXPECT_EQ(int(recs[3].kind), int(kKindMail));
+  EXPECT_STREQ(recs[3].to_id, "BJONES");
+  EXPECT_STREQ(recs[3].status, "PENDING");
+  EXPECT_EQ(read_file("M3.mai"), "Which printer? No.\r\n\x1a");
 }
 
 }  // namespace
