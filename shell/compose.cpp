@@ -218,23 +218,7 @@ int help_box_open() {
   return w;
 }
 
-void last_row(int w, const char* text) {
-  char line[kMaxVirtualCols + 1];
-  snprintf(line, sizeof line, "%-*.*s", win_text_cols(w), win_text_cols(w), text);
-  win_print_at(w, win_text_rows(w) - 1, 0, line, kit_defaults.field);
-}
-
-int ask_last_row(const char* text) {
-  last_row(cs.window, text);
-  int key = kit_wait_yes_no();
-  return key == 'Y' || key == 'y';
-}
-
-bool command_row(int ed) {
-  char row[kMaxVirtualCols + 1];
-  editor_row(ed, editor_line(ed) - 1, row, sizeof row);
-  return (strncmp(row, ".s", 2) == 0 || strncmp(row, ".q", 2) == 0) && strncmp(row, ".si", 3) != 0;
-}
+int ask_last_row(const char* text) { return last_row_ask(cs.window, text); }
 
 // The answered text's window: opened the first time, parked small when
 // the reply has the keys again.
@@ -293,7 +277,7 @@ int compose_key(int ed, int key) {
     case kKeyEsc:
       if (cs.mode == kComposeUpload && editor_length(ed) == 0) {
         if (ask_last_row("Description can not be blank.  Abort?")) return kEditorLeave;
-        last_row(cs.window, "");
+        last_row_show(cs.window, "");
         return 0;
       }
       if (ask_last_row("Ok to Send?")) {
@@ -301,10 +285,10 @@ int compose_key(int ed, int key) {
         return kEditorLeave;
       }
       if (ask_last_row("Do you wish to CANCEL?")) return kEditorLeave;
-      last_row(cs.window, "");
+      last_row_show(cs.window, "");
       return 0;
     case kKeyEnter:
-      if (command_row(ed)) {
+      if (editor_command_row(ed)) {
         kit_beep();
         kit_push_key(kCtrlY);
         return 0;

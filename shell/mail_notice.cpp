@@ -38,12 +38,10 @@ bool plain_name(const char* name) {
   return true;
 }
 
-bool ask_delete() {
-  int w = win_current();
-  win_print_at(w, win_text_rows(w) - 1, 0, "Delete this message? ", kit_defaults.field);
-  int key = kit_wait_yes_no();
-  win_print_at(w, win_text_rows(w) - 1, 0, "                     ", -1);
-  return key == 'Y' || key == 'y';
+bool ask_delete(int w) {
+  if (last_row_ask(w, "Delete this message? ")) return true;
+  last_row_show(w, "");
+  return false;
 }
 
 }  // namespace
@@ -87,7 +85,7 @@ int file_notice() {
         }
         break;
       case kKeyF4:
-        if (ask_delete()) {
+        if (ask_delete(w)) {
           viewer.delete_requested = 1;
           done = true;
         }

@@ -67,20 +67,6 @@ void database_items() {
   print(2, 49, r.done_number > 0 ? "Status: DONE" : "Status: PENDING");
 }
 
-// The last row of the editor's window, for its questions.
-void editor_last_row(const char* text) {
-  int w = win_current();
-  char line[kMaxVirtualCols + 1];
-  snprintf(line, sizeof line, "%-*.*s", win_text_cols(w), win_text_cols(w), text);
-  win_print_at(w, win_text_rows(w) - 1, 0, line, kit_defaults.field);
-}
-
-int ask_on_last_row(const char* text) {
-  editor_last_row(text);
-  int key = kit_wait_yes_no();
-  return key == 'Y' || key == 'y';
-}
-
 // The first word of the shared line buffer after a prompt.
 bool prompt_word(const char* text, char* out, size_t size) {
   if (prompt_line(text) != 0) return false;
@@ -89,13 +75,6 @@ bool prompt_word(const char* text, char* out, size_t size) {
   words_split(copy);
   snprintf(out, size, "%s", word(0));
   return out[0] != 0;
-}
-
-// A row of the editor begins a command of the service's line editor.
-bool command_row(int ed) {
-  char row[kMaxVirtualCols + 1];
-  editor_row(ed, editor_line(ed) - 1, row, sizeof row);
-  return (strncmp(row, ".s", 2) == 0 || strncmp(row, ".q", 2) == 0) && strncmp(row, ".si", 3) != 0;
 }
 
 int viewer_key(int ed, int key) {
@@ -110,11 +89,11 @@ int viewer_key(int ed, int key) {
       viewer.reply_requested = 1;
       return kEditorLeave;
     case kKeyF4:
-      if (ask_on_last_row("Delete this message? ")) {
+      if (last_row_ask(editor_window(ed), "Delete this message? ")) {
         viewer.delete_requested = 1;
         return kEditorLeave;
       }
-      editor_last_row("");
+      last_row_show(editor_window(ed), "");
       return 0;
     case kKeyF5: editor_save_to_file(ed); return 0;
     case kKeyF6: editor_print(ed); return 0;
@@ -127,7 +106,7 @@ int viewer_key(int ed, int key) {
       resend_header_edit();
       return 0;
     case kKeyEnter:
-      if (command_row(ed)) {
+      if (editor_command_row(ed)) {
         kit_beep();
         kit_push_key(kCtrlY);
         return 0;
@@ -181,6 +160,24 @@ void too_large(int window, bool received) {
 }
 
 }  // namespace
+
+void last_row_show(int w, const char* text) {
+  char line[kMaxVirtualCols + 1];
+  snprintf(line, sizeof line, "%-*.*s", win_text_cols(w), win_text_cols(w), text);
+  win_print_at(w, win_text_rows(w) - 1, 0, line, text[0] ? kit_defaults.field : -1);
+}
+
+int last_row_ask(int w, const char* text) {
+  last_row_show(w, text);
+  int key = kit_wait_yes_no();
+  return key == 'Y' || key == 'y';
+}
+
+int editor_command_row(int ed) {
+  char row[kMaxVirtualCols + 1];
+  editor_row(ed, editor_line(ed) - 1, row, sizeof row);
+  return (strncmp(row, ".s", 2) == 0 || strncmp(row, ".q", 2) == 0) && strncmp(row, ".si", 3) != 0;
+}
 
 void viewer_say(int beeps, const char* text) {
   beep_times(beeps);
@@ -386,7 +383,6 @@ void view_outgoing() {
   if (header_window_open() < 0) return;
   header_labels(0);
   header_values();
-  if (r.kind == kKindForum) print(1, 49, "Topic   :");
   if (r.kind == kKindFileMail) print(0, 39, "Filename:");
   if (r.kind == kKindDownload || (r.kind == kKindUpload && r.done_number > 0)) {
     database_notice();
@@ -432,8 +428,7 @@ void view_outgoing() {
     function_bar_close();   // the status line's question shows
     if (r.done_number <= 0 && writable && !viewer.delete_requested) {
       status_show("Answer YES to SAVE, NO to CANCEL message.");
-      win_select(w);
-      if (ask_on_last_row("Save Edits? ")) editor_text_save(ed, path, 0, 1);
+      if (last_row_ask(w, "Save Edits? ")) editor_text_save(ed, path, 0, 1);
       status_show("");
     }
     editor_close(ed);

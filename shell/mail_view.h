@@ -39,6 +39,13 @@ void view_current();
 void view_received_text();
 void view_outgoing();
 
+// A question on the last row of a window, waiting for Y, y, N or n: 1 yes.
+int last_row_ask(int window, const char* text);
+void last_row_show(int window, const char* text);   // "" blanks it
+// 1 when the cursor's row begins ".s" or ".q" (not ".si"): a command to
+// the service's line editor, never to be sent as text.
+int editor_command_row(int editor);
+
 // A failure said on the status line (over the function bar) after `beeps`
 // beeps, held until a key.
 void viewer_say(int beeps, const char* text);

@@ -109,12 +109,14 @@ TEST_F(MailDesk, BrowseSkipsUnreadMail) {
 
 
 // F4 deletes the item shown and the reading goes on with the next one; F5
-// appends the text to a file (twice: twice over).
+// appends the text to a file (twice: twice over); F7 only beeps.
 TEST_F(MailDesk, ViewerDeletesAndSaves) {
   receive_mail();
   start_shell();
   email("r<Esc><Esc>");
-  email("b<F5>saved.txt<Enter><F5>saved.txt<Enter><F4>n<F4>y<Dump><Esc><Esc>");
+  int beeps = kit_beep_count();
+  email("b<F7><F5>saved.txt<Enter><F5>saved.txt<Enter><F4>n<F4>y<Dump><Esc><Esc>");
+  EXPECT_EQ(kit_beep_count() - beeps, 1);   // F7 on a received text
   std::string saved = read_file("saved.txt");
   EXPECT_EQ(saved.find("Are we still on for lunch?\r\n"), saved.rfind("Are we still on for lunch?\r\n") - saved.size() / 2);
   EXPECT_EQ(saved.find('\x1a'), std::string::npos);
@@ -328,14 +330,14 @@ TEST_F(MailDesk, ScanListOpensStepsAndDeletes) {
 }
 
 // A pending item opened from the unsent list is edited and its text saved
-// back; F7 brings a file into it.
+// back; F7 brings a file into it; a ".s" line is taken out, ".si" kept.
 TEST_F(MailDesk, UnsentItemEditedAndImported) {
   start_shell();
   queue("BOB", "Waiting", "First line.\r\n\x1a");
   write_file("more.txt", "Imported words.\r\n");
-  email("e<Enter><Dump><Down>Added.<F7>more.txt<Enter><Esc>y<Esc><Esc>");
+  email("e<Enter><Dump><Down>.s<Enter>.si<Enter>Added.<F7>more.txt<Enter><Esc>y<Esc><Esc>");
   expect_golden(take_screens().at(0), "mail_outgoing_viewer");
-  EXPECT_EQ(read_file("M1.mai"), "First line.\r\nAdded.Imported words.\r\n\x1a");
+  EXPECT_EQ(read_file("M1.mai"), "First line.\r\n.si\r\nAdded.Imported words.\r\n\x1a");
 }
 
 // F8 puts a sent item back in the queue with the header as edited.
