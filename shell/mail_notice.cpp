@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/words.h"
 #include "kit/kit.h"
 #include "platform/dos.h"
 #include "shell/compose.h"
@@ -109,12 +108,8 @@ int file_notice() {
 }
 
 int rename_received_file() {
-  if (prompt_line("Save to what Filename:") != 0) return 1;
-  char copy[kLineBufferSize];
-  snprintf(copy, sizeof copy, "%s", words.line);
-  words_split(copy);
   char name[kDosPath];
-  snprintf(name, sizeof name, "%s", word(0));
+  if (!prompt_first_word("Save to what Filename:", name, sizeof name)) return 1;
   for (char* p = name; *p; p++) *p = char(toupper((unsigned char)*p));
   if (!plain_name(name)) {
     viewer_say(1, "Give a file name alone, without a directory.");

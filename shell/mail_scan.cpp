@@ -7,7 +7,6 @@
 #include <string>
 
 #include "core/settings.h"
-#include "core/words.h"
 #include "kit/kit.h"
 #include "platform/dos.h"
 #include "shell/dialogs.h"
@@ -199,12 +198,8 @@ void list_viewer() {
   if (size >= kLargest) {
     kit_beep();
     print_centred(ss.window, 3, 74, "Message too large for editor.", notice_attr());
-    if (prompt_line("Save to what Filename:") == 0) {
-      char copy[kLineBufferSize];
-      snprintf(copy, sizeof copy, "%s", words.line);
-      words_split(copy);
-      file_copy_text(kScanFile, word(0));
-    }
+    char name[kDosPath];
+    if (prompt_first_word("Save to what Filename:", name, sizeof name)) file_copy_text(kScanFile, name);
     return;
   }
   if (size <= 0) {

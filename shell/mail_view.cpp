@@ -33,7 +33,6 @@ constexpr char kSoftReturn = char(141), kNoBreakBlank = char(160);
 struct ViewState {
   int header = -1;
   int bar = -1;
-  int editor = -1;       // the viewer's editor while it runs
   int step = 0;          // F1 (+1) or F2 (-1) pressed: step once the viewer is closed
   bool received = false; // the received-text viewer runs
 };
@@ -65,16 +64,6 @@ void database_items() {
   print(0, 57, sig_name_of(r.sig_index));
   print(1, 57, r.status);
   print(2, 49, r.done_number > 0 ? "Status: DONE" : "Status: PENDING");
-}
-
-// The first word of the shared line buffer after a prompt.
-bool prompt_word(const char* text, char* out, size_t size) {
-  if (prompt_line(text) != 0) return false;
-  char copy[kLineBufferSize];
-  snprintf(copy, sizeof copy, "%s", words.line);
-  words_split(copy);
-  snprintf(out, size, "%s", word(0));
-  return out[0] != 0;
 }
 
 int viewer_key(int ed, int key) {
@@ -140,17 +129,15 @@ std::string viewer_text(const char* text, size_t n) {
 }
 
 void run_viewer_editor(int ed) {
-  vs.editor = ed;
   editor_set_hooks(ed, (editor_mode(ed) & kEditReadOnly) ? nullptr : compose_position_title, viewer_key);
   editor_run(ed);
-  vs.editor = -1;
 }
 
 void too_large(int window, bool received) {
   kit_beep();
   print_centred(window, 3, 74, "Message too large for editor.", kit_colours.white + kit_colours.bright + kit_colours.blink);
   char name[kDosPath];
-  if (prompt_word("Save to what Filename:", name, sizeof name)) {
+  if (prompt_first_word("Save to what Filename:", name, sizeof name)) {
     char path[kDosPath];
     mail_side_name(path, sizeof path, mailbox.rec.number, "mai");
     if (received) mail_text_append_to_file(name);
@@ -160,6 +147,15 @@ void too_large(int window, bool received) {
 }
 
 }  // namespace
+
+bool prompt_first_word(const char* text, char* out, size_t size) {
+  if (prompt_line(text) != 0) return false;
+  char copy[kLineBufferSize];
+  snprintf(copy, sizeof copy, "%s", words.line);
+  words_split(copy);
+  snprintf(out, size, "%s", word(0));
+  return out[0] != 0;
+}
 
 void last_row_show(int w, const char* text) {
   char line[kMaxVirtualCols + 1];
@@ -471,7 +467,7 @@ int editor_file_load(int ed, const char* path) {
 
 void editor_save_to_file(int ed) {
   char name[kDosPath];
-  if (!prompt_word("Save to what Filename:", name, sizeof name)) return;
+  if (!prompt_first_word("Save to what Filename:", name, sizeof name)) return;
   if (editor_text_save(ed, name, 1, 0) != 0) {
     viewer_say(3, "The text could not be written to that file.");
   }
@@ -489,7 +485,7 @@ void editor_print(int ed) {
 
 void editor_import_file(int ed) {
   char name[kDosPath];
-  if (!prompt_word("Import from what File:", name, sizeof name)) {
+  if (!prompt_first_word("Import from what File:", name, sizeof name)) {
     kit_beep();
     return;
   }

@@ -7,6 +7,7 @@
 // previous item was found (continue flag, step count), a reply or a delete
 // was requested.  The viewers never touch EMAIL.DAT themselves.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct ViewerState {
@@ -38,6 +39,9 @@ void function_bar_close();
 void view_current();
 void view_received_text();
 void view_outgoing();
+
+// The one-line prompt's answer, its first word: false when cancelled or empty.
+bool prompt_first_word(const char* text, char* out, size_t size);
 
 // A question on the last row of a window, waiting for Y, y, N or n: 1 yes.
 int last_row_ask(int window, const char* text);
