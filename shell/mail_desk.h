@@ -19,6 +19,11 @@ void scan_list(int mode);
 // Reading one by one in mode 1 (unread) or 3 (read).
 void read_one_by_one(int mode);
 
+struct mail_record;
+// The mailbox's calls into the desk: the scan list's row writer (null
+// when not listing), and a requeue closing the viewer (a queued Esc).
+void mail_desk_hooks(void (*row)(const mail_record& rec));
+
 // Shows the current item from the scan list or the reading loop until no
 // further item is asked for; a reply asked for is written and the item
 // shown again.  The message window must be open.

@@ -17,8 +17,6 @@ namespace {
 
 void close_viewer() { kit_push_key(kKeyEsc); }
 
-void hooks_for_viewers() { mail_hooks_install(MailHooks{nullptr, nullptr, close_viewer}); }
-
 // "No Unread Mail" and the like in the scan window until a key.
 void nothing_to_read(const char* text) {
   int w = win_open(0, 0, 23, 79, "", kWinFrame | kWinShown, 22, 78, 0, ' ');
@@ -26,6 +24,14 @@ void nothing_to_read(const char* text) {
   print_centred(w, 10, 74, text, kit_colours.white + kit_colours.bright + kit_colours.blink);
   kit_get_key();
   win_close(w);
+}
+
+// The reply asked for in a viewer, then the answered item current again.
+void reply_to_current() {
+  long pos = mailbox.pos;
+  compose_reply();
+  mailbox.pos = pos;
+  mail_reread();
 }
 
 void delete_current() {
@@ -38,16 +44,17 @@ void delete_current() {
 
 }  // namespace
 
+void mail_desk_hooks(void (*row)(const mail_record& rec)) {
+  mail_hooks_install(MailHooks{row, nullptr, close_viewer});
+}
+
 void show_items() {
-  hooks_for_viewers();
+  mail_desk_hooks(nullptr);
   do {
     viewer.reply_requested = 0;
     view_current();
     if (viewer.reply_requested) {
-      long pos = mailbox.pos;
-      compose_reply();
-      mailbox.pos = pos;
-      mail_reread();
+      reply_to_current();
       if (mailbox.rec.kind >= 0) mail_text_load();
       viewer.continue_flag = 1;   // the item once more
     }
@@ -58,7 +65,7 @@ void read_one_by_one(int mode) {
   compose_reset();
   viewer_reset();
   viewer.mode = int16_t(mode);
-  hooks_for_viewers();
+  mail_desk_hooks(nullptr);
   if (!mail_first(mode)) {
     nothing_to_read(mode == kModeNew ? "No Unread Mail" : "No Mail on File");
     return;
@@ -71,10 +78,7 @@ void read_one_by_one(int mode) {
     viewer.reply_requested = 0;
     view_current();
     if (viewer.reply_requested) {
-      long pos = mailbox.pos;
-      compose_reply();
-      mailbox.pos = pos;
-      mail_reread();
+      reply_to_current();
       break;
     }
     if (viewer.delete_requested) {

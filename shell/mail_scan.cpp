@@ -80,8 +80,6 @@ void scan_row(const mail_record& r) {
   ss.rows++;
 }
 
-void close_viewer() { kit_push_key(kKeyEsc); }
-
 // The list line under the cursor: its first five characters as a number.
 int line_number(int ed) {
   char row[kMaxVirtualCols + 1];
@@ -147,7 +145,6 @@ bool open_item(int ed, int n) {
   viewer.delete_requested = 0;
   show_items();
   win_close(msg);
-  mail_hooks_install(MailHooks{nullptr, nullptr, close_viewer});
   int line = editor_line(ed) - 1 + viewer.steps;
   int last = editor_rows(ed) - 1;
   editor_set_position(ed, line_offset(line < 0 ? 0 : line > last ? last : line));
@@ -254,7 +251,7 @@ void scan_list(int mode) {
     win_close(ss.window);
     return;
   }
-  mail_hooks_install(MailHooks{scan_row, nullptr, close_viewer});
+  mail_desk_hooks(scan_row);
   int rows = mail_list(mode);
   bool written = fclose(ss.file) == 0;
   ss.file = nullptr;
