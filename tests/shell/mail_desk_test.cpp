@@ -167,8 +167,11 @@ TEST_F(MailDesk, ReplyTakesSenderAndSubject) {
 // The header form's checks keep the cursor in the field.
 TEST_F(MailDesk, HeaderFormChecks) {
   start_shell();
-  email("cA<Enter><Dump>LICE<Enter><Enter><Dump>Hi<Enter><Esc><Esc>");
+  email("c<Dump>A<Enter><Dump>LICE<Enter><Enter><Dump>Hi<Enter><Esc><Esc>");
   std::vector<std::string> screens = take_screens();
+  ASSERT_EQ(screens.size(), 3u);
+  expect_golden(screens[0], "mail_compose_form");
+  screens.erase(screens.begin());
   EXPECT_EQ(status_of(screens.at(0)).substr(0, 33), "Please use at least 2 characters.");
   EXPECT_EQ(status_of(screens.at(1)).substr(0, 33), "Please use at least 1 characters.");
   EXPECT_EQ(records().size(), 1u);   // Esc in the form: nothing stored but the header
@@ -550,6 +553,31 @@ TEST_F(MailDesk, ForumAndPrivateReplies) {
   EXPECT_STREQ(recs[3].to_id, "BJONES");
   EXPECT_STREQ(recs[3].status, "PENDING");
   EXPECT_EQ(read_file("M3.mai"), "Which printer? No.\r\n\x1a");
+}
+
+
+// A FAX: its pages in the header, its own bar and notice; its keys that
+// need the FAX pages' viewer beep, and it is not renamed.
+TEST_F(MailDesk, FaxItemNoticeAndKeys) {
+  mail_clear();
+  mail_record& r = mailbox.rec;
+  r.number = ++mailbox.last_number;
+  r.done_number = r.number;
+  r.kind = kKindFileMail;
+  r.state = kStateRead;
+  r.attachment = 3;
+  snprintf(r.status, sizeof r.status, "READ");
+  snprintf(r.from_id, sizeof r.from_id, "EFOX");
+  snprintf(r.subject, sizeof r.subject, "Fax MailDrop from 555-1234");
+  snprintf(r.date, sizeof r.date, "10-DEC");
+  snprintf(r.file_name, sizeof r.file_name, "SAV0002.BIN");
+  ASSERT_EQ(mail_append(), 0);
+  start_shell();
+  int beeps = kit_beep_count();
+  email("b<Dump><Enter><F3><F5><F6><F9><Esc><Esc>");
+  expect_golden(take_screens().at(0), "mail_fax_notice");
+  EXPECT_EQ(kit_beep_count() - beeps, 5);
+  EXPECT_STREQ(records().at(1).file_name, "SAV0002.BIN");
 }
 
 }  // namespace
