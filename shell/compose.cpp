@@ -224,12 +224,8 @@ int ask_last_row(const char* text) { return last_row_ask(cs.window, text); }
 // the reply has the keys again.
 int answer_key(int, int key) {
   if (key == kKeyEsc || key == kKeyF9) return kEditorLeave;
-  if (key == kKeyEnter) {
-    kit_beep();
-    return 0;
-  }
-  if (key == kKeyF2 || key == kKeyF1 || key == kKeyF3 || key == kKeyF4) {
-    kit_beep();
+  if (key == kKeyEnter || key == kKeyF1 || key == kKeyF2 || key == kKeyF3 || key == kKeyF4) {
+    kit_beep();   // the answered text is only read and copied from
     return 0;
   }
   return key;
