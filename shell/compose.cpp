@@ -27,6 +27,7 @@ constexpr int kCtrlY = 25;
 constexpr int kKeyAltW = 256 + 0x11;
 constexpr int kReplySubject = 36;
 constexpr int kKeywordsBuffer = 4000;
+constexpr int kKeywordsSig = 29;   // the SIG at this place takes keywords with its messages, and no To
 constexpr int kReaderReplyBuffer = 15000;   // replies started from the forum reader
 constexpr const char* kReaderText = "TMPTXT.$$$";   // the message the reader answers
 
@@ -48,7 +49,7 @@ struct ComposeState {
   int number = 0;           // the item's number and its side files'
   int window = -1, editor = -1, help = -1;
   int answer_window = -1, answer_editor = -1;
-  int key_window = -1, key_editor = -1;   // an upload's keywords
+  int key_window = -1, key_editor = -1;   // the keywords of an upload and the like
   bool in_answer = false;
   bool send = false;        // "Ok to Send?" answered Y
   bool no_wrap = false;     // Alt-W: ".LT" given, ".EL" next
@@ -135,7 +136,7 @@ int header_form() {
   blank(cs.file, 33);
   blank(cs.address, 80);
   int form = form_create(header_window());
-  bool to_field = !(cs.mode == kComposeForum && current_sig == 29);
+  bool to_field = !(cs.mode == kComposeForum && current_sig == kKeywordsSig);
   if (cs.internet) {
     int f = field_define(form, 0, 9, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
                          cs.address, nullptr, "Enter the Internet Address you are sending to", -1);
@@ -332,15 +333,15 @@ int record_item() {
   if (copies && strcmp(cs.to, "INTERNET") == 0) copies = false;
   const char* status = "PENDING";
   if (copies && ask_last_row("Send Carbon Copies?") && carbon_copies(cs.number) > 0) status = "PENDING_CC";
+  mail_side_name(path, sizeof path, cs.number, "key");
+  if (cs.key_editor >= 0 && editor_text_save(cs.key_editor, path, 0, 1) != 0) {
+    beep_times(2);
+    status_show("The keywords could not be written; nothing was queued.");
+    status_hold();
+    return 1;
+  }
   int rc;
   if (cs.mode == kComposeUpload) {
-    mail_side_name(path, sizeof path, cs.number, "key");
-    if (editor_text_save(cs.key_editor, path, 0, 1) != 0) {
-      beep_times(2);
-      status_show("The keywords could not be written; nothing was queued.");
-      status_hold();
-      return 1;
-    }
     rc = mail_new_outgoing("", cs.subject, cs.file, cs.topic, kOriginUpload);
   } else if (cs.internet) {
     rc = mail_new_outgoing(cs.address, cs.subject, "", status, kOriginInternet);
@@ -367,7 +368,8 @@ void remove_side_files() {
   dos_remove(path);
 }
 
-// Rule 6: an upload's keywords, typed until Esc.  0 the editor is open.
+// The keywords of an upload (and of a message in the keywords SIG), typed
+// until Esc.  0 the editor is open.
 int keywords() {
   cs.key_window = win_open(1, 49, 5, 78, "Keywords", kFramed, 0, 0, 1, ' ');
   cs.key_editor = cs.key_window < 0 ? -1 : editor_open(cs.key_window, kKeywordsBuffer, kEditInsert | kEditWrap);
@@ -389,8 +391,9 @@ int write_text() {
   mail_side_name(cc, sizeof cc, cs.number, "cc");
   dos_remove(cc);   // left by a run that ended before its item was queued
   bool upload = cs.mode == kComposeUpload;
-  if (upload) keywords();
-  cs.window = upload && cs.key_editor < 0 ? -1 : win_open(5, 0, 19, 79, "", kFramed, 0, 0, 1, ' ');
+  bool with_keywords = upload || (cs.mode == kComposeForum && current_sig == kKeywordsSig);
+  if (with_keywords) keywords();
+  cs.window = with_keywords && cs.key_editor < 0 ? -1 : win_open(5, 0, 19, 79, "", kFramed, 0, 0, 1, ' ');
   if (upload) win_set_title(cs.window, "Please enter File Description");
   cs.editor = cs.window < 0 ? -1 : editor_open(cs.window, cs.buffer, kEditInsert | kEditWrap);
   if (cs.editor >= 0 && cs.quoted) {
@@ -398,7 +401,7 @@ int write_text() {
     editor_set_position(cs.editor, editor_length(cs.editor));
   }
   int rc = 1;
-  if (upload && cs.key_editor < 0) {
+  if (with_keywords && cs.key_editor < 0) {
     // said when the keywords editor failed
   } else if (cs.editor < 0) {
     beep_times(2);

@@ -580,4 +580,21 @@ TEST_F(MailDesk, FaxItemNoticeAndKeys) {
   EXPECT_STREQ(records().at(1).file_name, "SAV0002.BIN");
 }
 
+
+// The 30th SIG's messages have no To field and carry keywords.
+TEST_F(MailDesk, ForumMessageInTheKeywordsSig) {
+  for (int i = 0; i < 30; i++) install_sig((std::string("SIG").append(std::to_string(i))).c_str());
+  start_shell();
+  ASSERT_EQ(current_sig, 29);
+  keys("Hello<Enter>kw1 kw2<Esc>Body<Esc>y");
+  EXPECT_EQ(forum_message_action(0), 0);
+  mail_record r = records().at(1);
+  EXPECT_EQ(int(r.kind), int(kKindForum));
+  EXPECT_EQ(int(r.sig_index), 29);
+  EXPECT_STREQ(r.to_id, "");
+  EXPECT_STREQ(r.status, "General");   // a SIG without topics
+  EXPECT_EQ(read_file("M1.key"), "kw1 kw2\r\n\x1a");
+  EXPECT_EQ(read_file("M1.mai"), "Body\r\n\x1a");
+}
+
 }  // namespace
