@@ -84,9 +84,11 @@ void read_one_by_one(int mode) {
     if (viewer.delete_requested) {
       delete_current();
       if (!mail_first(mode)) break;
-      if (mode == kModeRead) {
-        for (int i = 0; i < viewer.steps; i++) mail_next(mode);
-      }
+      // In the read mail the steps taken lead to the item after the deleted
+      // one; when it was the last, the reading ends.
+      bool found = true;
+      for (int i = 0; mode == kModeRead && found && i < viewer.steps; i++) found = mail_next(mode) != 0;
+      if (!found) break;
       continue;
     }
     if (!viewer.continue_flag) break;

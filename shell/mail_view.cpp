@@ -122,7 +122,9 @@ std::string viewer_text(const char* text, size_t n) {
     else if (c == '\r' || c == kNoBreakBlank) continue;
     else if (c == kSoftReturn) {
       if (!out.empty() && out.back() == ' ') out.pop_back();
-      if (i + 1 < n && text[i + 1] == '\n') i++;
+      size_t j = i + 1;
+      if (j < n && text[j] == '\r') j++;
+      if (j < n && text[j] == '\n') i = j;
     } else out += c;
   }
   return out;

@@ -597,4 +597,51 @@ TEST_F(MailDesk, ForumMessageInTheKeywordsSig) {
   EXPECT_EQ(read_file("M1.mai"), "Body\r\n\x1a");
 }
 
+
+// Deleting while browsing goes on with the item after the deleted one, and
+// ends after the last; D in the unread scan lowers the unread count.
+TEST_F(MailDesk, DeletesKeepThePlaceAndTheCount) {
+  receive_mail();
+  write_file("mail.tmp",
+             "MAIL> EXT/ALL TT\r\nFrom:   DAVE          9-DEC-2026 12:00\r\nTo:     JSMITH\r\nSubj:   Later\r\n"
+             "One more.\r\nMAIL> MOV/ALL MAIL\r\nMAIN>\r\n");
+  import_flags.mail_expected = 1;
+  captures_import();
+  start_shell();
+  ASSERT_EQ(mailbox.unread_count, 4);
+  email("nd<Esc><Esc>");
+  EXPECT_EQ(mailbox.unread_count, 3);
+  EXPECT_EQ(int(records()[1].state), int(kStateDeleted));
+  email("r<F1><F1><Esc><Esc>");   // all three left are read now
+  email("b<F1><F4>y<Dump><Esc><Esc>");   // the file, second of three, deleted
+  EXPECT_EQ(int(records()[3].state), int(kStateDeleted));
+  EXPECT_NE(take_screens().at(0).find("One more."), std::string::npos);
+  email("b<F1><F4>y<Dump><Esc>");   // the last deleted: the reading ends
+  EXPECT_EQ(int(records()[4].state), int(kStateDeleted));
+  EXPECT_EQ(take_screens().at(0).find("F1NEXT"), std::string::npos);
+  EXPECT_EQ(int(records()[2].state), int(kStateRead));
+}
+
+// The received text as the viewer shows it: a tab is four blanks, CR goes,
+// the soft return joins a line with the next (one blank before it dropped),
+// the no-break blank goes.
+TEST_F(MailDesk, ReceivedTextLoadedForTheViewer) {
+  std::string text = std::string("a\tb\r\nsoft \x8d\r\njoined\xa0here\r\n");
+  mail_clear();
+  mail_record& r = mailbox.rec;
+  r.number = ++mailbox.last_number;
+  r.done_number = r.number;
+  r.state = kStateRead;
+  snprintf(r.status, sizeof r.status, "READ");
+  r.text_offset = 2;
+  r.text_length = int32_t(text.size() + kTextSeparatorLength);
+  ASSERT_EQ(mail_append(), 0);
+  write_file(kEmailTxt, std::string("\r\n").append(text).append(kTextSeparator));
+  start_shell();
+  email("b<Dump><Esc><Esc>");
+  std::string screen = take_screens().at(0);
+  EXPECT_NE(screen.find("a    b"), std::string::npos);
+  EXPECT_NE(screen.find("softjoinedhere"), std::string::npos);
+}
+
 }  // namespace
