@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "kit/colours.h"
 #include "kit/fatal.h"
 #include "kit/keys.h"
 #include "kit/window.h"
@@ -13,6 +15,8 @@ namespace {
 
 constexpr int kCtrlY = 25;
 constexpr int kKeyCtrlHome = 256 + 0x77, kKeyCtrlEnd = 256 + 0x75;
+constexpr int kKeyCtrlPgUp = 256 + 0x84, kKeyCtrlPgDn = 256 + 0x76;
+constexpr int kKeyAltM = 256 + 0x32, kKeyAltC = 256 + 0x2E, kKeyAltX = 256 + 0x2D, kKeyAltP = 256 + 0x19;
 constexpr int kTabWidth = 4;
 
 struct Row {
@@ -33,11 +37,14 @@ struct Editor {
   EditorAfterHook after = nullptr;
   int marker_width = 0;    // columns of the cursor-row marker; 0 the whole row
   std::vector<Row> rows;
+  long mark = -1;          // Alt-M: where the block begins; -1 none
+  long mark_end = -1;      // the second Alt-M: where it ends
 };
 
 struct EditorState {
   Editor eds[kMaxEditors];
   int text_colour = -1, marker_colour = -1;
+  std::string paste;       // what Alt-C and Alt-X took, for Alt-P in any editor
 };
 
 EditorState es;
@@ -89,6 +96,25 @@ int row_of(const Editor& e, size_t pos) {
 
 int col_of(const Editor& e, size_t pos) { return int(pos - e.rows[size_t(row_of(e, pos))].start); }
 
+// The marked block, [mark, end) with end the second mark or the cursor.
+void block_range(const Editor& e, size_t* from, size_t* to) {
+  size_t a = size_t(e.mark), b = e.mark_end >= 0 ? size_t(e.mark_end) : e.pos;
+  a = std::min(a, e.len);
+  b = std::min(b, e.len);
+  *from = std::min(a, b);
+  *to = std::max(a, b);
+}
+
+void paint_block(const Editor& e, const Row& row, int y, int hoff, int cols) {
+  size_t from, to;
+  block_range(e, &from, &to);
+  size_t s = std::max(from, row.start + size_t(hoff)), t = std::min(to, row.end);
+  if (s >= t) return;
+  int col = int(s - row.start) - hoff;
+  int n = std::min(int(t - s), cols - col);
+  if (n > 0) win_paint(e.window, y, col, n, kit_defaults.field);
+}
+
 void draw(Editor& e) {
   int rows = win_text_rows(e.window), cols = win_text_cols(e.window);
   int r = row_of(e, e.pos), c = col_of(e, e.pos);
@@ -107,9 +133,10 @@ void draw(Editor& e) {
         line[n] = e.buf[k];
       }
     }
-    bool mark = (e.mode & kEditReadOnly) && int(ri) == r;
+    bool cursor_row = (e.mode & kEditReadOnly) && int(ri) == r;
     win_print_at(e.window, y, 0, line.data(), text);
-    if (mark) win_paint(e.window, y, 0, e.marker_width > 0 ? std::min(e.marker_width, cols) : cols, marker);
+    if (cursor_row) win_paint(e.window, y, 0, e.marker_width > 0 ? std::min(e.marker_width, cols) : cols, marker);
+    if (e.mark >= 0 && ri < e.rows.size()) paint_block(e, e.rows[ri], y, hoff, cols);
   }
   win_cursor_set(e.window, r - e.top, c - hoff);
 }
@@ -173,6 +200,44 @@ void delete_line(Editor& e) {
   e.pos = s;
 }
 
+void block_key(Editor& e, int key, bool editable) {
+  if (key == kKeyAltM) {
+    if (e.mark < 0 || e.mark_end >= 0) {
+      e.mark = long(e.pos);
+      e.mark_end = -1;
+    } else {
+      e.mark_end = long(e.pos);
+    }
+    return;
+  }
+  if (key == kKeyAltP) {
+    if (editable && !insert_bytes(e, es.paste.data(), es.paste.size())) buffer_full();
+    return;
+  }
+  if (e.mark < 0) return;
+  size_t from, to;
+  block_range(e, &from, &to);
+  es.paste.assign(&e.buf[from], to - from);
+  if (key == kKeyAltX && editable) delete_bytes(e, from, to - from);
+  e.mark = e.mark_end = -1;
+}
+
+// F10: the paragraph from the cursor's line to the next empty line becomes
+// one line, so that word wrap lays it out afresh.
+void reformat(Editor& e) {
+  size_t s = e.pos;
+  while (s > 0 && e.buf[s - 1] != '\n') s--;
+  size_t i = s;
+  while (i < e.len) {
+    if (e.buf[i] == '\n') {
+      if (i + 1 >= e.len || e.buf[i + 1] == '\n') break;
+      e.buf[i] = ' ';
+    }
+    i++;
+  }
+  e.pos = i;
+}
+
 // Acts on one key; returns false when the key ends the run.
 bool act(Editor& e, int key) {
   bool editable = !(e.mode & kEditReadOnly);
@@ -188,8 +253,9 @@ bool act(Editor& e, int key) {
     case kKeyPgDn: move_rows(e, page); break;
     case kKeyHome: e.pos = e.rows[size_t(row_of(e, e.pos))].start; break;
     case kKeyEnd: e.pos = e.rows[size_t(row_of(e, e.pos))].end; break;
-    case kKeyCtrlHome: e.pos = 0; break;
-    case kKeyCtrlEnd: e.pos = e.len; break;
+    case kKeyCtrlHome: case kKeyCtrlPgUp: e.pos = 0; break;
+    case kKeyCtrlEnd: case kKeyCtrlPgDn: e.pos = e.len; break;
+    case kKeyAltM: case kKeyAltC: case kKeyAltX: case kKeyAltP: block_key(e, key, editable); break;
     case kKeyIns: e.mode ^= kEditInsert; break;
     default:
       if (!editable) break;
@@ -197,6 +263,7 @@ bool act(Editor& e, int key) {
       else if (key == kKeyBackspace && e.pos > 0) delete_bytes(e, e.pos - 1, 1);
       else if (key == kKeyDel) delete_bytes(e, e.pos, 1);
       else if (key == kCtrlY) delete_line(e);
+      else if (key == kKeyF10) reformat(e);
       else if (key == kKeyTab) {
         int n = kTabWidth - col_of(e, e.pos) % kTabWidth;
         if (!insert_bytes(e, "    ", size_t(n))) buffer_full();
@@ -277,6 +344,13 @@ void editor_set_marker_width(int ed, int columns) {
   if (valid(ed)) es.eds[ed].marker_width = columns;
 }
 
+void editor_set_position(int ed, size_t offset) {
+  if (!valid(ed)) return;
+  Editor& e = es.eds[ed];
+  e.pos = std::min(offset, e.len);
+  e.want_col = col_of(e, e.pos);
+}
+
 void editor_set_hooks(int ed, EditorBeforeHook before, EditorAfterHook after) {
   if (!valid(ed)) return;
   es.eds[ed].before = before;
@@ -290,6 +364,7 @@ void editor_set_mode(int ed, int mode) {
 }
 
 int editor_mode(int ed) { return valid(ed) ? es.eds[ed].mode : 0; }
+int editor_window(int ed) { return valid(ed) ? es.eds[ed].window : -1; }
 
 void editor_redraw(int ed) {
   if (valid(ed)) draw(es.eds[ed]);
@@ -328,7 +403,11 @@ void editor_get_colours(int* text, int* marker) {
   *marker = es.marker_colour;
 }
 
+void editor_paste_set(const char* text, size_t length) { es.paste.assign(text, length); }
+const char* editor_paste_text() { return es.paste.c_str(); }
+
 void editor_reset() {
   for (Editor& e : es.eds) e = Editor{};
   es.text_colour = es.marker_colour = -1;
+  es.paste.clear();
 }

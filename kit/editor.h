@@ -11,7 +11,14 @@
 // and end), Enter (a new line; in overwrite mode the start of the next
 // line), Backspace, Del, Ctrl-Y (deletes the line), Ins (insert/overwrite),
 // Tab (blanks to the next multiple of four), printable characters, Esc
-// (leaves).  A read-only editor takes only the movement keys.
+// (leaves), Ctrl-PgUp/Ctrl-PgDn (text start and end), F10 (the paragraph
+// from the cursor's line to the next empty line is joined, so word wrap
+// lays it out afresh).  Blocks: Alt-M marks where a block begins and, the
+// second time, where it ends (until then the cursor ends it); Alt-C copies
+// the block into the paste buffer, Alt-X cuts it there, Alt-P inserts the
+// paste buffer at the cursor.  The paste buffer is one for all editors, so
+// text copied in one editor is pasted in another.  A read-only editor takes
+// only the movement keys, Alt-M and Alt-C.
 #pragma once
 #include <cstddef>
 
@@ -34,11 +41,13 @@ int editor_open(int window, int buffer_size, int mode);   // -1 when it cannot b
 void editor_close(int editor);
 int editor_load(int editor, const char* text, size_t length);   // 0 all of it; 1 the buffer filled
 int editor_insert(int editor, const char* text, size_t length); // at the cursor; 1 when it filled
-int editor_run(int editor);             // the key that ended it (Esc, or the hook's last key)
+int editor_run(int editor);                                     // the key that ended it (Esc, or the hook's last key)
+void editor_set_position(int editor, size_t offset);   // the cursor to a byte of the text
 void editor_set_hooks(int editor, EditorBeforeHook before, EditorAfterHook after);
 void editor_set_mode(int editor, int mode);
 void editor_set_marker_width(int editor, int columns);   // the read-only cursor row's bar; 0 all
 int editor_mode(int editor);
+int editor_window(int editor);
 void editor_redraw(int editor);
 
 const char* editor_text(int editor);    // NUL-terminated
@@ -52,5 +61,9 @@ int editor_row_is_soft(int editor, int row);   // 1 when the row ends in a soft 
 // The two colours of every editor: its text and the cursor's row marker.
 void editor_set_colours(int text, int marker);   // -1: the window's own text colour
 void editor_get_colours(int* text, int* marker);
+
+// The paste buffer, for a caller that fills it or looks at it.
+void editor_paste_set(const char* text, size_t length);
+const char* editor_paste_text();
 
 void editor_reset();

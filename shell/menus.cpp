@@ -11,6 +11,7 @@
 #include "kit/menu.h"
 #include "shell/dialogs.h"
 #include "shell/lists.h"
+#include "shell/mail_desk.h"
 #include "shell/menu_actions.h"
 #include "shell/schedule.h"
 #include "shell/sig_menu.h"
@@ -146,17 +147,17 @@ const ItemSpec kItems[] = {
     {&ShellMenus::sig_edit, "Delete SIG Topic", 0, 4, delete_sig_topic_action, nullptr, nullptr, nullptr},
 
     // Email.
-    {&ShellMenus::email, "READ NEW Messages", 0, 4, NA, nullptr, nullptr, "Read NEW MAIL Messages"},
-    {&ShellMenus::email, "BROWSE Mailbox", 0, 4, NA, nullptr, nullptr, "Read ALL MAIL Messages"},
+    {&ShellMenus::email, "READ NEW Messages", 0, 4, read_new_action, nullptr, nullptr, "Read NEW MAIL Messages"},
+    {&ShellMenus::email, "BROWSE Mailbox", 0, 4, browse_action, nullptr, nullptr, "Read ALL MAIL Messages"},
     {&ShellMenus::email, "", 0, 2, nullptr, nullptr, nullptr, nullptr},
-    {&ShellMenus::email, "CREATE NEW Message", 0, 4, NA, nullptr, nullptr, "Create new MAIL Message"},
+    {&ShellMenus::email, "CREATE NEW Message", 0, 4, create_mail_action, nullptr, nullptr, "Create new MAIL Message"},
     {&ShellMenus::email, "Message BROADCAST", 0, 8, nullptr, &ShellMenus::broadcast, nullptr,
      "Send MAIL message to a LIST of people"},
-    {&ShellMenus::email, "INTERNET (Send)", 0, 4, NA, nullptr, nullptr, "Create new INTERNET Message"},
+    {&ShellMenus::email, "INTERNET (Send)", 0, 4, internet_mail_action, nullptr, nullptr, "Create new INTERNET Message"},
     {&ShellMenus::email, "", 0, 2, nullptr, nullptr, nullptr, nullptr},
-    {&ShellMenus::email, "SCAN ALL Messages", 0, 4, NA, nullptr, nullptr, "Scan entire mailbox"},
-    {&ShellMenus::email, "NEW Message SCAN", 0, 4, NA, nullptr, nullptr, "Scan mailbox for NEW (Unread) Email Messages"},
-    {&ShellMenus::email, "EDIT/SCAN UNSENT Messages", 0, 4, NA, nullptr, nullptr,
+    {&ShellMenus::email, "SCAN ALL Messages", 0, 4, scan_all_action, nullptr, nullptr, "Scan entire mailbox"},
+    {&ShellMenus::email, "NEW Message SCAN", 0, 4, scan_new_action, nullptr, nullptr, "Scan mailbox for NEW (Unread) Email Messages"},
+    {&ShellMenus::email, "EDIT/SCAN UNSENT Messages", 0, 4, scan_unsent_action, nullptr, nullptr,
      "Review or edit messages waiting to be sent"},
     {&ShellMenus::email, "", 0, 2, nullptr, nullptr, nullptr, nullptr},
     {&ShellMenus::email, "PURGE ALL Messages", 0, 4, purge_all_action, nullptr, nullptr, "Delete ALL Messages"},
@@ -188,7 +189,7 @@ const ItemSpec kItems[] = {
     {&ShellMenus::sig_menu, "FORUM Search...", 0, 8, nullptr, &ShellMenus::forum_search, nullptr, "Search by keyword"},
     {&ShellMenus::sig_menu, "RESET File Pointer (Disk)", 0, 4, high_marker_action, nullptr, nullptr,
      "This pointer determines what is \"NEW\""},
-    {&ShellMenus::sig_menu, "CREATE New Forum Message", 0, 4, topic_checked_action, nullptr, nullptr,
+    {&ShellMenus::sig_menu, "CREATE New Forum Message", 0, 4, forum_message_action, nullptr, nullptr,
      "Add a New Message to the Forum"},
     {&ShellMenus::sig_menu, "", 0, 2, nullptr, nullptr, nullptr, nullptr},
     {&ShellMenus::sig_menu, "BROWSE Database", 0, 4, database_reader_action, nullptr, nullptr,
@@ -196,12 +197,12 @@ const ItemSpec kItems[] = {
     {&ShellMenus::sig_menu, "NEW File Scan", 0, 4, database_reader_action, nullptr, nullptr,
      "Scan for New (Unread) Files"},
     {&ShellMenus::sig_menu, "SEARCH Database...", 0, 8, nullptr, &ShellMenus::db_search, nullptr, "Search by Keyword"},
-    {&ShellMenus::sig_menu, "FILE Upload To Database", 0, 4, topic_checked_action, nullptr, nullptr,
+    {&ShellMenus::sig_menu, "FILE Upload To Database", 0, 4, file_upload_action, nullptr, nullptr,
      "Database Upload Utility"},
     {&ShellMenus::sig_menu, "UPDATE Database Catalog", 0, 4, update_catalog_action, nullptr, nullptr,
      "Download new file descriptions"},
-    {&ShellMenus::sig_menu, "DOWNLOADS Pending", 0, 4, NA, nullptr, nullptr, "Scan files waiting for download"},
-    {&ShellMenus::sig_menu, "PENDING Uploads", 0, 4, NA, nullptr, nullptr, "Scan files waiting for upload"},
+    {&ShellMenus::sig_menu, "DOWNLOADS Pending", 0, 4, downloads_pending_action, nullptr, nullptr, "Scan files waiting for download"},
+    {&ShellMenus::sig_menu, "PENDING Uploads", 0, 4, pending_uploads_action, nullptr, nullptr, "Scan files waiting for upload"},
     {&ShellMenus::sig_menu, "EXPLICIT File Download", 0, 4, explicit_download_action, nullptr, nullptr,
      "Requires that you know the file name and topic"},
     {&ShellMenus::sig_menu, "", 0, 2, nullptr, nullptr, nullptr, nullptr},

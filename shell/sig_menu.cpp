@@ -145,11 +145,6 @@ int jump_action(int item) {
   return item_not_available(item);   // the reader opens here once it is built
 }
 
-int topic_checked_action(int item) {
-  if (sig_topic_check() != 0) return 0;
-  return item_not_available(item);
-}
-
 // The host's high message number; the disk pointer says whether the forum
 // file is to be read again from an earlier message (0) or goes on (1).
 int high_marker_action(int) {

@@ -18,7 +18,6 @@ int sig_topic_check();
 int sig_item_action(int item);          // an item of the SIGS pull-down
 int forum_reader_action(int item);
 int database_reader_action(int item);
-int topic_checked_action(int item);     // the composer's items
 int jump_action(int item);
 int high_marker_action(int item);       // "RESET File Pointer (Disk)"
 int explicit_download_action(int item);

@@ -98,3 +98,47 @@ TEST_F(Editors, ReadOnlyTakesOnlyMovementAndHooksSeeKeysFirst) {
   EXPECT_EQ(editor_line(e), 2);
   EXPECT_EQ(before_calls, 5);
 }
+
+// A block marked and copied in one editor is pasted in another; a cut takes
+// it out; a read-only editor copies but keeps its text.
+TEST_F(Editors, BlocksCopyCutAndPasteAcrossEditors) {
+  int from = open(100, kEditReadOnly);
+  int to = open(100, kEditInsert);
+  editor_load(from, "quoted words here", 17);
+  keys("<Right><Right><Right><Right><Right><Right><Right><Alt-M><Right><Right><Right><Right><Right><Alt-M>"
+       "<Alt-X><Esc>");
+  editor_run(from);
+  EXPECT_STREQ(editor_text(from), "quoted words here");
+  EXPECT_STREQ(editor_paste_text(), "words");
+  keys("> <Alt-P> <Alt-P><Esc>");
+  editor_run(to);
+  EXPECT_STREQ(editor_text(to), "> words words");
+  keys("<Home><Alt-M><Right><Right><Alt-X><Esc>");
+  editor_run(to);
+  EXPECT_STREQ(editor_text(to), "words words");
+  EXPECT_STREQ(editor_paste_text(), "> ");
+  editor_paste_set("filled", 6);
+  keys("<Alt-P><Esc>");
+  editor_run(to);
+  EXPECT_STREQ(editor_text(to), "filledwords words");
+}
+
+// F10 joins the lines of a paragraph up to the empty line that ends it;
+// Ctrl-PgUp and Ctrl-PgDn go to the ends of the text.
+TEST_F(Editors, ReformatAndTextEnds) {
+  int e = open(200, kEditInsert | kEditWrap);
+  const char* text = "short\nlines of\ntext\n\nnext para\nstays";
+  editor_load(e, text, strlen(text));
+  keys("<F10><Esc>");
+  editor_run(e);
+  EXPECT_STREQ(editor_text(e), "short lines of text\n\nnext para\nstays");
+  kit_push_key(256 + 0x76);
+  kit_push_key(kKeyEsc);
+  editor_run(e);
+  EXPECT_EQ(size_t(editor_column(e)), strlen("stays") + 1);
+  kit_push_key(256 + 0x84);
+  kit_push_key(kKeyEsc);
+  editor_run(e);
+  EXPECT_EQ(editor_line(e), 1);
+  EXPECT_EQ(editor_column(e), 1);
+}
