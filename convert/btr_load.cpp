@@ -109,7 +109,7 @@ int load_keys(BtrFile& f) {
       if (!(seg.flags & kKeySegment)) break;
     }
     bool dup = key.flags & kKeyDup;
-    if (total != key.key_len || key.entry_len != key.key_len + (dup ? 12u : 8u)) return damaged(f, "key length");
+    if (total != key.key_len || total > kBtrKeyBufLen || key.entry_len != key.key_len + (dup ? 12u : 8u)) return damaged(f, "key length");
     if (key.max_entries < 1 || kIndexEntries + unsigned(key.max_entries) * key.entry_len > f.page_size)
       return damaged(f, "index entries per page");
     if (dup) {
@@ -131,13 +131,16 @@ struct Walk {
   int add(uint32_t pos, const uint8_t* value) {
     if (key.records.size() >= f.record_count) return damaged(f, "more index entries than records");
     if (!btr_slot_ok(f, pos)) return damaged(f, "a record pointer");
-    // The record must hold the key its entry says.
+    // The record must hold the key its entry says (in the key's terms: a
+    // key that ignores case holds its first record's spelling).
     const uint8_t* slot = f.bytes.data() + pos;
+    uint8_t own[kBtrKeyBufLen];
     unsigned at = 0;
     for (const BtrSegment& s : key.segments) {
-      if (memcmp(slot + s.position, value + at, s.length) != 0) return damaged(f, "a key that is not its record's");
+      memcpy(own + at, slot + s.position, s.length);
       at += s.length;
     }
+    if (btr_key_compare(key, own, value) != 0) return damaged(f, "a key that is not its record's");
     if (!key.records.empty() &&
         btr_key_compare(key, key.values.data() + key.values.size() - key.key_len, value) > 0)
       return damaged(f, "keys out of order");
