@@ -70,7 +70,7 @@ WriterFile messages_file() {
   return f;
 }
 
-Settings ConvertTest::settings() {
+Settings base_settings() {
   Settings s;
   memset(&s, 0, sizeof s);
   strcpy(s.Username, "MARY");
@@ -106,4 +106,50 @@ int ConvertTest::run() {
   out_.assign(buf, len);
   free(buf);
   return code;
+}
+
+Settings three_sigs() {
+  Settings s = base_settings();
+  s.SigCount = 3;
+  strcpy(s.SigName[0], "IBMPRO Forum");
+  strcpy(s.SigCode[0], "OTH");
+  s.SigFlags[0] = 0x00BF;
+  strcpy(s.SigName[1], "MACSIG");
+  strcpy(s.SigCode[1], "MAC");
+  s.SigFlags[1] = 0x01BF;
+  strcpy(s.SigName[2], "Quiet Corner");
+  strcpy(s.SigCode[2], "QUI");
+  s.SigFlags[2] = 0x00BF;
+  s.SigHighMsg[1] = 4711;
+  return s;
+}
+
+std::vector<ForumEntry> three_sigs_forum() {
+  std::vector<ForumEntry> e;
+  // SIG entries: key 5 below "0000".
+  e.push_back({0, 0, "GRO IBM", "", "", "READ NEW NS FT", "    "});
+  e.push_back({0, 1, "NOT THESE", "", "", "SINCE 01/05", "    "});
+  // SIG 0's topics, with one of SIG 1's among them, and a "00" heading.
+  e.push_back({0, 0, "", "", "00 Topics of the SIG", "", "0001"});
+  e.push_back({0, 0, "", "no date here", "General", "", "0002"});
+  e.push_back({0, 1, "", "", "Elsewhere", "", "0003"});
+  e.push_back({0, 0, "", "12-JAN-1994 10:30", "Hardware and Peripherals", "", "0004"});
+  // SIG 1: 18 topics, only 16 of which fit its record.
+  for (int i = 1; i <= 18; i++) {
+    char name[20], key[5];
+    snprintf(name, sizeof name, "Topic %02d", i);
+    snprintf(key, sizeof key, "01%02d", i);
+    e.push_back({0, 1, "", "", name, "", key});
+  }
+  // An entry of another sort ends the scan: SIG 0's topic after it is not read.
+  e.push_back({7, 0, "", "", "Not a topic", "", "9000"});
+  e.push_back({0, 0, "", "", "Too Late", "", "9500"});
+  return e;
+}
+
+void write_product_dir(const Settings& s, const std::vector<ForumEntry>& forum) {
+  btr_write_file("CONFIG.DAT", config_file(s));
+  btr_write_file("FORUM.DAT", forum_file(forum));
+  btr_write_file("MESSAGES.DAT", messages_file());
+  write_file("MESSAGES.TXT", "\r\n");
 }

@@ -24,8 +24,11 @@ struct ForumEntry {
   std::string key5;       // offset 0: the text of key 5 (4 bytes)
 };
 
+// A configuration with a user and no SIGs.
+Settings base_settings();
+
 // The files' definitions, as the earlier product made them.
-WriterFile config_file(const Settings& s);              // CONFIG.DAT, one record (or none when s is null)
+WriterFile config_file(const Settings& s);   // CONFIG.DAT with that one record
 WriterFile forum_file(const std::vector<ForumEntry>& entries);
 WriterFile messages_file();
 
@@ -35,5 +38,11 @@ class ConvertTest : public ScratchDir {
   void TearDown() override;
   int run();                 // convert_run(); its output in out_
   std::string out_;
-  static Settings settings(); // a configuration with a user and no SIGs
 };
+
+// The earlier product's directory of the main case: three SIGs, one with
+// code "OTH" and menu words, one with a download method and 18 topics,
+// one without FORUM.DAT entries.
+Settings three_sigs();
+std::vector<ForumEntry> three_sigs_forum();
+void write_product_dir(const Settings& s, const std::vector<ForumEntry>& forum);
