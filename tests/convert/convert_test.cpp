@@ -34,7 +34,8 @@ TEST_F(ConvertTest, ThreeSigsBecomeTheSettingsAndTheSigTable) {
                          "\nScanning SIG #2: MACSIG\n\n"
                          "Inserting topic #1: Elsewhere\n";
   for (int i = 1; i <= 15; i++)
-    expected += "Inserting topic #" + std::to_string(i + 1) + ": Topic " + (i < 10 ? "0" : "") + std::to_string(i) + "\n";
+    expected += std::string("Inserting topic #").append(std::to_string(i + 1)).append(": Topic ")
+                    .append(i < 10 ? "0" : "").append(std::to_string(i)).append("\n");
   expected += "\nScanning SIG #3: Quiet Corner\n\n"
               "\nCleaning up....\n\nDone!\n\nType ORVIK to launch.\n";
   EXPECT_EQ(out_, expected);
@@ -195,6 +196,9 @@ struct FailingWrites {
     if (++count == nth) return -1;
     return ::write(fd, buf, len);
   }
+  static int open_fails_for_text(const char* path, int flags, mode_t mode) {
+    return strcmp(path, "MESSAGES.TXT") == 0 ? -1 : ::open(path, flags, mode);
+  }
   static int open_fails_for_sigs(const char* path, int flags, mode_t mode) {
     return strcmp(path, "SIGS.$$$") == 0 ? -1 : ::open(path, flags, mode);
   }
@@ -225,6 +229,15 @@ TEST_F(ConvertTest, FailedWritesLeaveNoHalfFile) {
   EXPECT_EQ(read_file("ORVIK.CFG").size(), 1536u);
   EXPECT_FALSE(file_exists("SIGS.DAT"));
   EXPECT_FALSE(file_exists("SIGS.$$$"));
+  // MESSAGES.TXT cannot be made.
+  remove("ORVIK.CFG");
+  remove("MESSAGES.TXT");
+  FailingWrites::nth = 0;
+  ops.open = FailingWrites::open_fails_for_text;
+  ASSERT_EQ(run(), 0);
+  EXPECT_EQ(out_, "\nOops. MESSAGES.TXT is missing!\n");
+  EXPECT_FALSE(file_exists("ORVIK.CFG"));
+  write_file("MESSAGES.TXT", "\r\n");
   // SIGS.DAT cannot be made.
   remove("ORVIK.CFG");
   FailingWrites::nth = 0;

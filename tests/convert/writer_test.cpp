@@ -37,7 +37,7 @@ std::vector<std::string> records_by_key(const std::string& path, int k) {
   uint16_t len = 0;
   memcpy(key, path.c_str(), path.size());
   std::vector<std::string> out;
-  if (btr_call(kBtrOpen, pos, data, &len, key, 0) != kBtrOk) return {"open failed: " + std::string(btr_reason())};
+  if (btr_call(kBtrOpen, pos, data, &len, key, 0) != kBtrOk) return {std::string("open failed: ").append(btr_reason())};
   len = sizeof data;
   for (int st = btr_call(kBtrGetFirst, pos, data, &len, key, k); st == kBtrOk;
        len = sizeof data, st = btr_call(kBtrGetNext, pos, data, &len, key, k))
