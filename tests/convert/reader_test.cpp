@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,16 +47,32 @@ struct Reader {
   std::vector<uint8_t> record() const { return std::vector<uint8_t>(data, data + len); }
 };
 
+std::string read_whole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void write_whole(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
 int32_t int32_at(const uint8_t* p) { return int32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
 int int16_at(const uint8_t* p) { return p[0] | p[1] << 8; }
 
-class RealFiles : public ::testing::Test {
+class RealFiles : public ScratchDir {
  protected:
   void SetUp() override {
+    ScratchDir::SetUp();
     btr_reset();
     if (!fixture_exists(fixture("MBBSEMU.DAT"))) GTEST_SKIP() << "no real files at " << ORVIK_BTR_FIXTURES;
   }
-  void TearDown() override { btr_reset(); }
+  void TearDown() override {
+    btr_reset();
+    ScratchDir::TearDown();
+  }
 };
 
 TEST_F(RealFiles, FixedRecordsInTheOrderOfEachKey) {
@@ -169,6 +187,54 @@ TEST_F(RealFiles, ABufferTooShortGetsThePartThatFits) {
   EXPECT_EQ(btr_call(kBtrGetDirect, r.pos, r.data, &r.len, r.key, 1), kBtrBufferShort);
   EXPECT_EQ(r.len, 16);
   EXPECT_EQ(int16_at(r.data + 6), 1000);
+}
+
+}  // namespace
+
+namespace {
+
+// Real files with one thing spoiled: refused at the open, or (a variable
+// part, which is read with its record) at the get, never misread.
+TEST_F(RealFiles, SpoiledFilesAreRefused) {
+  struct Case {
+    const char* what;
+    const char* file;
+    size_t at;                 // offset of the bytes changed
+    std::vector<uint8_t> bytes;
+    int status;                // of the open, or of the gets after it
+  } cases[] = {
+      {"a page size not a multiple of 512", "MBBSEMU.DAT", 0x08, {0x00, 0x03}, kBtrIoError},
+      {"more pages than the file", "MBBSEMU.DAT", 0x26, {0x00, 0x00, 0x07, 0x00}, kBtrIoError},
+      {"a float key", "MBBSEMU.DAT", 0x110 + 30 + 28, {2}, kBtrNotBtrieveFile},
+      {"an alternate collating sequence", "MBBSEMU.DAT", 0x110 + 8, {0x21, 0x01}, kBtrNotBtrieveFile},
+      {"a key beyond the record", "MBBSEMU.DAT", 0x110 + 20, {0x40, 0x00}, kBtrIoError},
+      {"an index page numbered wrongly", "MBBSEMU.DAT", 0x200, {0x00, 0x00, 0x02, 0x00}, kBtrIoError},
+      {"more entries than a page holds", "MBBSEMU.DAT", 0x206, {0x0C, 0x00}, kBtrIoError},
+      {"a record pointer between slots", "MBBSEMU.DAT", 0x420, {0x00, 0x00, 0x07, 0x0A}, kBtrIoError},
+      {"a broken duplicate chain", "MBBSEMU.DAT", 0xA54, {0x00, 0x00, 0xBA, 0x0A}, kBtrIoError},
+      {"an entry's key that is not its record's", "MBBSEMU.DAT", 0x410, {0x00, 0x00, 0x00, 0x70}, kBtrIoError},
+      {"an index that points at itself", "VARIABLE.DAT", 0x1000 + 8, {0x00, 0x00, 0x08, 0x00}, kBtrIoError},
+      {"a fragment offset inside the offset table", "VARIABLE.DAT", 0x9FE, {0xF0, 0x01}, kBtrIoError},
+      {"a fragment that points at itself", "VARIABLE.DAT", 0x8940C, {0x00, 0x4A, 0x04, 0x00}, kBtrIoError},
+      {"a fragment number past the page's", "VARIABLE.DAT", 0x61A + 8, {0x00, 0x04, 0x00, 0x60}, kBtrIoError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    btr_reset();
+    std::string bytes = read_whole(fixture(c.file));
+    ASSERT_GT(bytes.size(), c.at + c.bytes.size());
+    memcpy(&bytes[c.at], c.bytes.data(), c.bytes.size());
+    write_whole("SPOILED.DAT", bytes);
+    Reader r;
+    int st = r.open("SPOILED.DAT");
+    if (st == kBtrOk) {
+      for (st = r.call(kBtrGetFirst, 0); st == kBtrOk; st = r.call(kBtrGetNext, 0)) {
+      }
+      if (st == kBtrEndOfFile) st = kBtrOk;
+    }
+    EXPECT_EQ(st, c.status) << btr_reason();
+    EXPECT_NE(std::string(btr_reason()), "");
+  }
 }
 
 }  // namespace
