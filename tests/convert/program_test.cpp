@@ -31,7 +31,7 @@ TEST_F(ConvertTest, OrvikStartsOnTheConvertedFilesAndShowsTheSigs) {
   EXPECT_EQ(read_file("SIGS.DAT").size(), 3u * 1104);
 }
 
-TEST_F(ConvertTest, ADamagedFileEndsTheProgramWithCode10) {
+TEST_F(ConvertTest, ADamagedOrLaterFileEndsTheProgramWithCode10) {
   const char* bin = getenv("ORVIK_BIN");
   ASSERT_NE(bin, nullptr);
   write_product_dir(three_sigs(), three_sigs_forum());
@@ -42,6 +42,16 @@ TEST_F(ConvertTest, ADamagedFileEndsTheProgramWithCode10) {
   EXPECT_EQ(run_program(std::string(bin) + "/convert > convert.txt 2>&1"), 10);
   EXPECT_NE(read_file("convert.txt").find("\nOpen Error #2 on File: FORUM.DAT\n"), std::string::npos)
       << read_file("convert.txt");
+  EXPECT_FALSE(file_exists("ORVIK.CFG"));
+
+  // A real file of a later version in FORUM.DAT's place.
+  std::string later = std::string(ORVIK_BTR_FIXTURES) + "/MULTIACS.DAT";
+  if (!fixture_exists(later)) GTEST_SKIP() << "no real files";
+  write_file("FORUM.DAT", read_file(later));
+  EXPECT_EQ(run_program(std::string(bin) + "/convert > convert.txt 2>&1"), 10);
+  std::string out = read_file("convert.txt");
+  EXPECT_NE(out.find("\nOpen Error #30 on File: FORUM.DAT\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("a file of a later version of the record manager (6.x)"), std::string::npos) << out;
   EXPECT_FALSE(file_exists("ORVIK.CFG"));
 }
 
