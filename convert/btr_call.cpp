@@ -120,7 +120,6 @@ int op_open(BtrPosition& pos, const uint8_t* key) {
   memcpy(name, key, kBtrKeyBufLen);
   auto f = std::make_unique<BtrFile>();
   if (int st = btr_file_load(*f, name)) return st;
-  f->bytes.shrink_to_fit();
   state.files[slot] = std::move(f);
   pos.slot = slot;
   return kBtrOk;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <map>
 
 #include "convert/btr_file.h"
 #include "convert/btr_format.h"
