@@ -5,6 +5,9 @@
 # on one row are one layer.  core/main.cpp is the spine on top of them all.
 # Some layers must also keep off the user's keyboard and screen, which live
 # at the bottom (platform/) but belong to the layers that face the user.
+# convert/ is a program of its own beside them: it may include its own
+# headers and orvik's record layouts, nothing else of orvik, and links none
+# of orvik's libraries.
 #
 #   scripts/check_layers.sh [ROOT]     (ROOT: the source tree, default ..)
 #
@@ -31,6 +34,9 @@ forbidden=(
   "store platform/keyboard.h" "store platform/presenter.h"
   "transfer platform/keyboard.h" "transfer platform/presenter.h"
 )
+
+# The only headers of orvik that convert/ may include: the record layouts.
+convert_shares=("core/settings.h" "store/sigs.h")
 
 declare -A level
 for i in "${!layers[@]}"; do
@@ -62,5 +68,25 @@ for folder in "${!level[@]}"; do
              sed 's/^\([0-9]*\):[^"]*"\([^"]*\)".*/\1:\2/')
   done < <(find "$root/$folder" -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 done
+if [ -d "$root/convert" ]; then
+  while IFS= read -r file; do
+    rel=${file#"$root"/}
+    while IFS=: read -r line header; do
+      dir=${header%%/*}
+      [ -n "${level[$dir]+set}" ] || continue
+      if ! printf '%s\n' "${convert_shares[@]}" | grep -qx "$header"; then
+        echo "$rel:$line: includes $header (convert shares only the record layouts with orvik)"
+        bad=1
+      fi
+    done < <(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" |
+             sed 's/^\([0-9]*\):[^"]*"\([^"]*\)".*/\1:\2/')
+  done < <(find "$root/convert" -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
+  if [ -f "$root/convert/CMakeLists.txt" ]; then
+    while IFS=: read -r line lib; do
+      echo "convert/CMakeLists.txt:$line: links $lib (convert links none of orvik's libraries)"
+      bad=1
+    done < <(grep -no 'orvik_[a-z_]*' "$root/convert/CMakeLists.txt" | grep -v ':orvik_convert$' | grep -v ':orvik_library$')
+  fi
+fi
 if [ $bad = 0 ]; then echo "layers: every include points down"; fi
 exit $bad

@@ -1,0 +1,4 @@
+// convert/main.cpp -- the converter program: no arguments, no questions.
+#include "convert/convert.h"
+
+int main() { return convert_run(); }
