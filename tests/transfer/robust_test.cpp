@@ -255,21 +255,23 @@ TEST_F(Resume, ZmodemSendResumesAtTheReceiversPartialFile) {
   EXPECT_LT(r.relay.bytes, (size - partial) * 14 / 10 + 8192);
 }
 
-// ---- a disk that takes nothing: the file is small enough to wait in the
-// stream's buffer to the end, so only the close can tell ----
+// ---- a disk that takes nothing more: the file is small enough to wait in
+// the stream's buffer to the end, so only the close can tell.  The receiver
+// runs under a file-size limit of one 512-byte block (the signal it raises
+// ignored), so its writes fail as on a full disk ----
 
 class FullDisk : public ScratchDir {};
 
 TEST_F(FullDisk, AFileThatWasNotWrittenIsNotReportedReceived) {
   std::string a = make_dir("a"), b = make_dir("b");
   spill(b + "/small.bin", random_bytes(3000, 3));
-  ASSERT_EQ(symlink("/dev/full", (a + "/small.bin").c_str()), 0);   // where the ZMODEM file goes
+  const std::string limit = "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\"";
   const struct {
     const char* name;
     std::vector<std::string> ours, theirs;
   } cases[] = {
-      {"xmodem", {xfer_path(), "receive", "1", "/dev/full"}, {"sx", "small.bin"}},
-      {"zmodem", {xfer_path(), "receive", "4"}, {"sz", "small.bin"}},
+      {"xmodem", {"sh", "-c", limit, xfer_path(), "receive", "1", "x.bin"}, {"sx", "small.bin"}},
+      {"zmodem", {"sh", "-c", limit, xfer_path(), "receive", "4"}, {"sz", "small.bin"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
