@@ -40,7 +40,8 @@ bool free_name(const char* dir, const char* name) {
   return name[0] && !owned_name(name) && dos_entry(dir, name, found) == kDosNoEntry;
 }
 
-// "STEM~k.EXT" within 8.3: the stem is cut to make room for the mark.
+// "STEM~k.EXT" within 8.3: the stem is cut to make room for the mark.  An
+// extension that only the program's own files have ("*.DIS") is dropped.
 void numbered(const char* base, int k, char* out, size_t size) {
   const char* dot = strchr(base, '.');
   size_t stem = dot ? size_t(dot - base) : strlen(base);
@@ -48,6 +49,7 @@ void numbered(const char* base, int k, char* out, size_t size) {
   int m = snprintf(mark, sizeof mark, "~%d", k);
   if (stem + size_t(m) > 8) stem = 8 - size_t(m);
   snprintf(out, size, "%.*s%s%s", int(stem), base, mark, dot ? dot : "");
+  if (owned_name(out)) snprintf(out, size, "%.*s%s", int(stem), base, mark);
 }
 
 // One line a name in the receive directory's record of partial downloads.

@@ -8,8 +8,11 @@
 // the protocol's own.  -s takes the program's session choices instead (a
 // 1024-byte window; every control character escaped), -w and -n change one
 // of them.  Standard error gets a progress line when it is a terminal and
-// the failures always; Ctrl-C cancels the transfer.  Exit code 0 when
-// something was transferred, 1 when nothing was, 2 for misuse.
+// the failures always; Ctrl-C cancels the transfer.  A received file never
+// takes the name of one of the program's own files; the SIGs' file names
+// come from the ORVIK.CFG in the receive directory, when there is one.
+// Exit code 0 when something was transferred, 1 when nothing was, 2 for
+// misuse.
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,6 +20,7 @@
 #include <cstring>
 
 #include "core/notify.h"
+#include "core/settings.h"
 #include "platform/cleanup.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
@@ -342,6 +346,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // A receive into the program's data directory keeps the files of every
+  // SIG too: their names come from the SIG list of the ORVIK.CFG there.
+  if (!sending && dos_exists(kConfigName)) settings_load();
   open_line();
   int result;
   if (sending) {
