@@ -2,6 +2,7 @@
 // flushes, whole-file saves, renames.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>

@@ -229,7 +229,7 @@ TEST_P(OwnedNames, AreStoredUnderFreeNamesAndTheOwnFilesStayAsTheyWere) {
   Side ours{{xfer_path(), "-v", "receive", std::to_string(c.code)}, dl};
   if (c.code < 4) ours.argv.push_back("ORVIK.CFG");
   Side theirs{{c.code == 4 ? "sz" : c.code == 5 ? "sb" : "sx"}, src};
-  if (c.code == 5) theirs.argv.push_back("-k");
+  if (c.code == 5 || c.code == 2) theirs.argv.push_back("-k");
   theirs.argv.insert(theirs.argv.end(), offered.begin(), offered.end());
   PairResult r = run_pair(ours, theirs, 100);
   EXPECT_EQ(r.rc[0], 0) << r.log[0];
@@ -250,8 +250,8 @@ TEST_P(OwnedNames, AreStoredUnderFreeNamesAndTheOwnFilesStayAsTheyWere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, OwnedNames,
-                         ::testing::Values(OwnedCase{"xmodem", 1}, OwnedCase{"ymodem", 5},
-                                           OwnedCase{"zmodem", 4}),
+                         ::testing::Values(OwnedCase{"xmodem", 1}, OwnedCase{"xmodem_1k", 2},
+                                           OwnedCase{"ymodem", 5}, OwnedCase{"zmodem", 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A present file that is no partial download of this program's is never
