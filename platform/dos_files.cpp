@@ -12,7 +12,9 @@
 
 namespace {
 
-int linux_open(int dir, const char* path, int flags, int mode) { return openat(dir, path, flags, mode); }
+int linux_open(int dir, const char* path, int flags, int mode) {
+  return openat(dir, path, flags, mode);
+}
 long linux_read(int fd, void* buf, size_t n) { return read(fd, buf, n); }
 long linux_write(int fd, const void* buf, size_t n) { return write(fd, buf, n); }
 long linux_seek(int fd, long offset, int whence) { return lseek(fd, offset, whence); }
@@ -192,7 +194,8 @@ int dos_save_whole(const char* name, const void* data, size_t size, bool owner_o
   dos_resolve(name, target);
   char temp[kDosPath + 8];
   snprintf(temp, sizeof temp, "%s.new", target);
-  int fd = ops->open(kDosHere, temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, owner_only ? 0600 : 0666);
+  int fd = ops->open(kDosHere, temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                     owner_only ? 0600 : 0666);
   if (fd < 0) return 1;
   bool ok = size_t(stream_write(cookie_of(fd), static_cast<const char*>(data), size)) == size &&
             ops->sync(fd) == 0;

@@ -5,17 +5,20 @@
 #include <cstring>
 
 #include "core/settings.h"
+#include "store/import.h"
+#include "store/mailbox.h"
+#include "store/sigs.h"
 
 namespace {
 
 constexpr const char* kOwned[] = {
     // settings, the mailbox and its side files
-    "ORVIK.CFG", "EMAIL.DAT", "EMAIL.TXT", "EMAIL.BAD", "EMAIL.B#", "MAILPACK.TMP", "IMPORT.MRK",
-    "M#.MAI", "M#.KEY", "M#.CC", "TMP#.UPL", "TMPTXT.$$$", "TMP$$$.$$$", "TMP.$$$", "mytest.txt",
+    kConfigName, kEmailDat, kEmailTxt, "EMAIL.BAD", "EMAIL.B#", kMailPackTmp, kImportMark,
+    "M#.MAI", "M#.KEY", "M#.CC", "TMP#.UPL", "TMPTXT.$$$", "TMP$$$.$$$", "TMP.$$$", kMailCopyFile,
     // the SIG table and each SIG's files
-    "SIGS.DAT", "SIGS.$$$", "@.FRM", "@.DBS", "@.DMP", "@.TMP", "@.TPC", "@.DB", "@.VRX",
+    kSigsDat, kSigsTmp, "@.FRM", "@.DBS", "@.DMP", "@.TMP", "@.TPC", "@.DB", "@.VRX",
     // captures and the session's own files
-    "SESSION.TMP", "mail.tmp", "FTP.TMP", "session.log", "MESSAGES.TMP", "ptt.txt",
+    "SESSION.TMP", kMailCapture, "FTP.TMP", "session.log", "MESSAGES.TMP", "ptt.txt",
     // save files, FAX pages on their way to them
     "SAV0#.BIN", "SAV0#.#", "FAX#.PCX",
     // notepads, lists, command files
@@ -29,13 +32,15 @@ constexpr const char* kOwned[] = {
     kPartialList,
 };
 
-bool same(char a, char b) { return toupper(static_cast<unsigned char>(a)) == toupper(static_cast<unsigned char>(b)); }
+bool same(char a, char b) {
+  return toupper(static_cast<unsigned char>(a)) == toupper(static_cast<unsigned char>(b));
+}
 
 bool is_stem(const char* name, size_t n) {
   if (!cfg || n == 0) return false;
   for (const auto& sig : cfg->SigName) {
-    size_t len = strnlen(sig, sizeof sig);
-    len = strcspn(sig, " ") < len ? strcspn(sig, " ") : len;
+    size_t len = 0;   // the first word, within the field
+    while (len < sizeof sig && sig[len] && sig[len] != ' ') len++;
     if (len != n) continue;
     size_t i = 0;
     while (i < n && same(sig[i], name[i])) i++;

@@ -94,7 +94,9 @@ void partial_mark(const char* dir, const char* name, bool on) {
 
 }  // namespace
 
-void received_prefer(const char* name) { snprintf(rx.prefer, sizeof rx.prefer, "%s", name ? name : ""); }
+void received_prefer(const char* name) {
+  snprintf(rx.prefer, sizeof rx.prefer, "%s", name ? name : "");
+}
 
 void received_reset() { rx = Received{}; }
 
