@@ -52,7 +52,8 @@ void numbered(const char* base, int k, char* out, size_t size) {
   if (owned_name(out)) snprintf(out, size, "%.*s%s", int(stem), base, mark);
 }
 
-// One line a name in the receive directory's record of partial downloads.
+// The text of the receive directory's record of partial downloads, one
+// name a line; "" when there is none.
 std::string partial_list(const char* dir) {
   std::string text;
   FILE* f = dos_fopen(join(dir, kPartialList).c_str(), "rb");
