@@ -360,10 +360,13 @@ TEST_F(Resume, InterruptedZmodemReceiveContinuesAtThePartialLength) {
   ASSERT_GT(partial, size / 8) << first.log[0];
   ASSERT_LT(partial, size);
   ASSERT_EQ(data.compare(0, partial, slurp(a + "/big.bin")), 0);
+  // Recorded from the moment the file opened, so a kill leaves it too.
+  EXPECT_EQ(slurp(a + "/PARTIAL.LST"), "big.bin\r\n");
   RelayConfig clean;
   PairResult second = run_pair(ours, theirs, 60, &clean);
   EXPECT_EQ(second.rc[0], 0) << second.log[0];
   EXPECT_TRUE(slurp(a + "/big.bin") == data);
+  EXPECT_FALSE(fs::exists(a + "/PARTIAL.LST"));
   // Only the rest crossed the line the second time.
   EXPECT_LT(second.relay.bytes, (size - partial) * 14 / 10 + 4096);
 }
