@@ -122,8 +122,12 @@ int received_choose(ReceivedFile* f, const char* dir, const char* offered, Recei
     snprintf(f->name, sizeof f->name, "%s", there == kDosPlainFile ? found : base);
     f->present = there == kDosPlainFile;
     f->partial = f->present && partial_find(partial_list(dir), f->name) != std::string::npos;
-  } else if (free_name(dir, rx.prefer)) {
-    snprintf(f->name, sizeof f->name, "%s", rx.prefer);
+  } else if (rx.prefer[0] && !owned_name(rx.prefer) &&
+             (there = dos_entry(dir, rx.prefer, found)) != kDosOtherEntry) {
+    // The caller's own name may replace what is there under it, as a
+    // target it names does; nothing of that file is resumed.
+    snprintf(f->name, sizeof f->name, "%s", there == kDosPlainFile ? found : rx.prefer);
+    f->present = there == kDosPlainFile;
   } else if (free_name(dir, base)) {
     snprintf(f->name, sizeof f->name, "%s", base);
   } else {

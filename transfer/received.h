@@ -7,9 +7,10 @@
 // something other than a plain file has it in the directory (a symbolic
 // link is never followed); nor, when the caller keeps present files out of
 // the way, when a file of that name is there already.  Such a file is stored
-// under a free name instead and a progress line says so: the caller's own
-// name for it when it gave one (received_prefer) and that is free, else the
-// offered name with "~1", "~2" ... at the end of its stem.
+// under another name instead and a progress line says so: the caller's own
+// name for it when it gave one (received_prefer; a plain file there under
+// that name is replaced, as a target the caller names is), else the offered
+// name with "~1", "~2" ... at the end of its stem, whichever is free first.
 //
 // A partial download is one that this program began and did not finish: the
 // receive directory's kPartialList names it from the moment the file is

@@ -220,6 +220,7 @@ TEST_F(MailSession, AttachmentsOfferedUnderTheProgramsOwnNamesAreKeptApart) {
   mailbox_startup();
   const std::string settings = read_file("ORVIK.CFG"), mailbox = read_file("EMAIL.DAT");
   ASSERT_FALSE(mailbox.empty());
+  write_file("TMP1.BIN", "left by an earlier session");   // the download asked for is taken
 
   EXPECT_EQ(run_orvik("exit"), 0) << read_file("out.txt");
   EXPECT_TRUE(read_file("ORVIK.CFG") == settings);
