@@ -45,7 +45,6 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
 
 namespace {
 
-constexpr const char* kConfigName = "ORVIK.CFG";
 constexpr const char* kOpenProblem = "There is a problem opening ORVIK.CFG!\n";
 constexpr unsigned char kPasswordShift = 0x5D;
 

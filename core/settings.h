@@ -42,6 +42,7 @@
 
 constexpr int kMaxSigs = 32;
 constexpr int kSettingsSize = 1536;
+constexpr const char* kConfigName = "ORVIK.CFG";
 
 #pragma pack(push, 1)
 struct Settings {

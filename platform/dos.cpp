@@ -124,6 +124,18 @@ int dos_file_time(const char* name, time_t* t) {
   return 0;
 }
 
+DosEntry dos_entry(const char* dir, const char* name, char* found) {
+  char real[kDosPath];
+  dos_resolve(dir, real);
+  if (!name[0] || strchr(name, '/') || !find_entry(real, name, found, kDosPath)) return kDosNoEntry;
+  char path[2 * kDosPath + 1];
+  size_t n = strlen(real);
+  snprintf(path, sizeof path, "%s%s%s", real, n == 0 || real[n - 1] == '/' ? "" : "/", found);
+  struct stat st;
+  if (lstat(path, &st) != 0) return kDosOtherEntry;
+  return S_ISREG(st.st_mode) ? kDosPlainFile : kDosOtherEntry;
+}
+
 int dos_set_file_time(const char* name, time_t t) {
   char real[kDosPath];
   dos_resolve(name, real);

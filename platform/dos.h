@@ -24,15 +24,19 @@ void dos_resolve(const char* name, char* out);
 // operations on descriptors and paths.  The Linux table is installed at
 // start; a test installs its own to count calls or to make the Nth write,
 // sync, rename ... fail with an errno of its choice, and checks that nothing
-// is lost.  Paths reaching the table are resolved already.
+// is lost.  Paths reaching the table are resolved already.  An open names
+// its file relative to a directory descriptor: kDosHere for the current
+// directory (and for every absolute path).
 enum DosOp {
   kDosOpen, kDosRead, kDosWrite, kDosSeek, kDosSync, kDosTruncate, kDosClose,
   kDosRename, kDosRemove,
   kDosOpCount
 };
 
+constexpr int kDosHere = -100;   // the current directory, as the kernel spells it
+
 struct DosFileOps {
-  int (*open)(const char* path, int flags, int mode);       // a descriptor, or -1
+  int (*open)(int dir, const char* path, int flags, int mode);   // a descriptor, or -1
   long (*read)(int fd, void* buf, size_t n);                // bytes, 0 at the end, -1
   long (*write)(int fd, const void* buf, size_t n);         // bytes written, or -1
   long (*seek)(int fd, long offset, int whence);            // the new offset, or -1
@@ -67,6 +71,21 @@ int dos_save_whole(const char* name, const void* data, size_t size, bool owner_o
 int dos_file_time(const char* name, time_t* t);    // 0 ok: modification time
 int dos_set_file_time(const char* name, time_t t); // 0 ok
 int dos_is_directory(const char* name);
+
+// --- received files: one name inside one directory, never through a link -----
+//
+// A file that the remote names is looked up and opened inside the receive
+// directory itself ("" the current one), so a symbolic link already there
+// is never followed: it counts as an entry that is not a plain file.
+enum DosEntry { kDosNoEntry, kDosPlainFile, kDosOtherEntry };
+// What `dir` holds under `name` (matched without regard to case); the
+// entry's own spelling goes to `found` (kDosPath bytes) when there is one.
+DosEntry dos_entry(const char* dir, const char* name, char* found);
+// Opens `name` inside `dir` without following a link.  How: 'n' a new
+// file (fails when the name is taken, in any case), 'w' the plain file there
+// emptied, 'u' the plain file there for reading and writing from its start.
+// Null on failure; errno tells why.
+FILE* dos_fopen_in(const char* dir, const char* name, char how);
 
 // Wildcard search with the old rules: name and extension are matched apart,
 // '*' takes the rest of its part, '?' one character (or none at the end).

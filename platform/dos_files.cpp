@@ -12,7 +12,9 @@
 
 namespace {
 
-int linux_open(const char* path, int flags, int mode) { return open(path, flags, mode); }
+int linux_open(int dir, const char* path, int flags, int mode) {
+  return openat(dir, path, flags, mode);
+}
 long linux_read(int fd, void* buf, size_t n) { return read(fd, buf, n); }
 long linux_write(int fd, const void* buf, size_t n) { return write(fd, buf, n); }
 long linux_seek(int fd, long offset, int whence) { return lseek(fd, offset, whence); }
@@ -103,8 +105,48 @@ FILE* dos_fopen(const char* name, const char* mode) {
   }
   char real[kDosPath];
   dos_resolve(name, real);
-  int fd = ops->open(real, flags, 0666);
+  int fd = ops->open(kDosHere, real, flags, 0666);
   if (fd < 0) return nullptr;
+  FILE* f = fopencookie(cookie_of(fd), mode, kStream);
+  if (!f) close_keeping_errno(fd);
+  return f;
+}
+
+FILE* dos_fopen_in(const char* dir, const char* name, char how) {
+  char found[kDosPath];
+  DosEntry there = dos_entry(dir, name, found);
+  int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;   // a fifo must not hang the open
+  const char* mode = "r+b";
+  if (how == 'n') {
+    if (there != kDosNoEntry) {
+      errno = EEXIST;
+      return nullptr;
+    }
+    flags |= O_WRONLY | O_CREAT | O_EXCL;
+    mode = "wb";
+  } else if (there != kDosPlainFile) {
+    errno = there == kDosNoEntry ? ENOENT : EINVAL;
+    return nullptr;
+  } else {
+    flags |= how == 'w' ? O_WRONLY | O_TRUNC : O_RDWR;
+    mode = how == 'w' ? "wb" : "r+b";
+    name = found;
+  }
+  char real[kDosPath];
+  dos_resolve(dir[0] ? dir : ".", real);
+  int dfd = open(real, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return nullptr;
+  int fd = ops->open(dfd, name, flags, 0666);
+  int why = errno;
+  close(dfd);
+  errno = why;
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    errno = EINVAL;
+    close_keeping_errno(fd);
+    return nullptr;
+  }
   FILE* f = fopencookie(cookie_of(fd), mode, kStream);
   if (!f) close_keeping_errno(fd);
   return f;
@@ -138,7 +180,7 @@ int dos_replace(const char* from, const char* to) {
 int dos_truncate(const char* name, long length) {
   char real[kDosPath];
   dos_resolve(name, real);
-  int fd = ops->open(real, O_WRONLY | O_CLOEXEC, 0);
+  int fd = ops->open(kDosHere, real, O_WRONLY | O_CLOEXEC, 0);
   if (fd < 0) return 1;
   if (ops->truncate(fd, length) != 0) {
     close_keeping_errno(fd);
@@ -152,7 +194,8 @@ int dos_save_whole(const char* name, const void* data, size_t size, bool owner_o
   dos_resolve(name, target);
   char temp[kDosPath + 8];
   snprintf(temp, sizeof temp, "%s.new", target);
-  int fd = ops->open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, owner_only ? 0600 : 0666);
+  int fd = ops->open(kDosHere, temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                     owner_only ? 0600 : 0666);
   if (fd < 0) return 1;
   bool ok = size_t(stream_write(cookie_of(fd), static_cast<const char*>(data), size)) == size &&
             ops->sync(fd) == 0;

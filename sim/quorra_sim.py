@@ -53,7 +53,7 @@ ROUTES = ("direct", "sprintnet", "telenet", "tymnet", "2020", "20/20", "ptt")
 
 FAULT_NAMES = ("refuse", "drop_at", "busy", "login_failure", "reject_password",
                "question_at", "long_line_at", "long_line_length", "burst_at",
-               "burst_length", "slow_output", "transfer_abort_after")
+               "burst_length", "slow_output", "transfer_abort_after", "offer_as")
 
 ZMODEM_RECEIVER_RETRY = 10.0   # seconds between a ZMODEM receiver's ZRINITs
 
@@ -451,6 +451,7 @@ class Session:
         self.busy_flag = False
         self.point_hits = {}
         self.password_rejections = 0
+        self.downloads = 0              # workspace downloads run in this session
         self.forums = forums.Forums(self)
 
     # helpers -----------------------------------------------------------
@@ -1276,8 +1277,9 @@ class Session:
         base = os.path.basename(path)
         self.send("Ok, sending %s (%d bytes) by %s.\r\n" % (
             base, os.path.getsize(path), protocol.upper()))
+        offered, folder = self.offered_copy(path)
         cmd = {"xmodem": ["sx", "-y"], "xmodem-1k": ["sx", "-y", "-k"],
-               "zmodem": ["sz", "-y", "-e"], "ymodem": ["sb", "-y", "-k"]}[protocol] + [base]
+               "zmodem": ["sz", "-y", "-e"], "ymodem": ["sb", "-y", "-k"]}[protocol] + [offered]
         if protocol == "zmodem":
             # A receiver started after sz sends its opening ZRINIT and then
             # answers sz's waiting ZRQINIT with a second one, which sz takes
@@ -1286,11 +1288,32 @@ class Session:
             # dropped and sz's ZRQINIT gets one answer), or after a
             # receiver's retry interval when it waits to be asked.
             self.line.await_input(ZMODEM_RECEIVER_RETRY)
-        ok = self.transfer(cmd, os.path.dirname(path))
+        try:
+            ok = self.transfer(cmd, folder)
+        finally:
+            if folder != os.path.dirname(path):
+                shutil.rmtree(folder, ignore_errors=True)
         self.state.append_record("transfers.jsonl", {
             "user": self.user, "direction": "download", "protocol": protocol,
-            "file": base, "ok": ok, "bytes": os.path.getsize(path)})
+            "file": base, "offered": offered, "ok": ok, "bytes": os.path.getsize(path)})
         self.send("\r\nTransfer complete.\r\n" if ok else "\r\nTransfer failed.\r\n")
+
+    def offered_copy(self, path):
+        """The name a download goes out under and the folder it is sent from:
+        the file itself, or under the `offer_as` fault switch a copy named as
+        the switch says (the Nth download takes the Nth name)."""
+        names = self.fault_list("offer_as")
+        n = self.downloads
+        self.downloads += 1
+        if n >= len(names):
+            return os.path.basename(path), os.path.dirname(path)
+        folder = self.state.path("tmp", "offer%d" % self.line.cid)
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        names[n] = os.path.basename(names[n]) or "noname"
+        shutil.copyfile(path, os.path.join(folder, names[n]))
+        self.log("fault", "offer %s as %s" % (os.path.basename(path), names[n]))
+        return names[n], folder
 
     def transfer(self, cmd, cwd):
         """Run one lrzsz program on the connection.  True on exit code 0."""

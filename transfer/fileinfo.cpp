@@ -25,6 +25,33 @@ const uint8_t* read_number(const uint8_t* p, const uint8_t* end, unsigned base, 
   return p;
 }
 
+// The base name of the n bytes at raw, made safe: see fileinfo_safe_name.
+void safe_name(const char* raw, size_t len, char out[kFileNameMax]) {
+  const char* base = raw;
+  const char* stop = raw + len;
+  for (const char* p = raw; p < stop; p++)
+    if (*p == '/' || *p == '\\' || *p == ':') base = p + 1;
+  size_t n = 0, part = 0;
+  bool in_ext = false;
+  for (const char* p = base; p < stop; p++) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c == 0x7F) continue;
+    if (c == '.') {
+      if (in_ext || n == 0) continue;   // one dot only, and none in front
+      in_ext = true;
+      part = 0;
+      out[n++] = '.';
+      continue;
+    }
+    if (part == (in_ext ? 3u : 8u)) continue;   // beyond 8 or 3: skipped
+    out[n++] = char(c);
+    part++;
+  }
+  if (n > 0 && out[n - 1] == '.') n--;   // "name." is "name"
+  out[n] = 0;
+  if (n == 0) snprintf(out, kFileNameMax, "%s", kNoName);
+}
+
 }  // namespace
 
 size_t fileinfo_build(uint8_t out[128], const char* path, uint32_t length, uint32_t mtime,
@@ -55,12 +82,8 @@ void fileinfo_parse(const uint8_t* data, size_t n, FileInfo* info) {
   memset(info, 0, sizeof *info);
   const uint8_t* end = static_cast<const uint8_t*>(memchr(data, 0, n));
   if (!end) end = data + n;
-  char raw[128];
-  size_t len = size_t(end - data) < sizeof raw - 1 ? size_t(end - data) : sizeof raw - 1;
-  memcpy(raw, data, len);
-  raw[len] = 0;
-  if (len == 0) return;   // an empty name: the end of a batch
-  fileinfo_safe_name(raw, info->name);
+  if (end == data) return;   // an empty name: the end of a batch
+  safe_name(reinterpret_cast<const char*>(data), size_t(end - data), info->name);
   if (end == data + n) return;
   // The fields after the name end at the second NUL.
   const uint8_t* p = end + 1;
@@ -99,29 +122,7 @@ void fileinfo_parse_plain(const uint8_t data[128], FileInfo* info) {
   info->program[j] = 0;
 }
 
-void fileinfo_safe_name(const char* raw, char out[kFileNameMax]) {
-  const char* base = raw;
-  for (const char* p = raw; *p; p++)
-    if (*p == '/' || *p == '\\' || *p == ':') base = p + 1;
-  size_t n = 0, part = 0;
-  bool in_ext = false;
-  for (const char* p = base; *p; p++) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c < 0x20 || c == 0x7F) continue;
-    if (c == '.') {
-      if (in_ext) continue;   // one dot only
-      in_ext = true;
-      part = 0;
-      out[n++] = '.';
-      continue;
-    }
-    if (part == (in_ext ? 3u : 8u)) continue;   // beyond 8 or 3: skipped
-    out[n++] = char(c);
-    part++;
-  }
-  out[n] = 0;
-  if (n == 0 || (n == 1 && out[0] == '.')) snprintf(out, kFileNameMax, "noname");
-}
+void fileinfo_safe_name(const char* raw, char out[kFileNameMax]) { safe_name(raw, strlen(raw), out); }
 
 uint32_t fileinfo_dos_to_secs(uint16_t date, uint16_t time) {
   int year = 1980 + (date >> 9);

@@ -41,8 +41,11 @@ void fileinfo_parse_plain(const uint8_t data[128], FileInfo* info);
 
 // Reduces a name received from the remote to a base name that is safe to
 // create in the download directory: the part after the last '/', '\' or
-// ':', control characters dropped, cut to 8.3; "." and ".." and empty
-// names become "noname".
+// ':' (of the whole name, however long), control characters dropped, dots
+// in front dropped (no received file is hidden), cut to 8.3.  A name with
+// nothing usable left ("", ".", "..", "dir/") becomes kNoName, which the
+// receive then never reuses: see transfer/received.h.
+constexpr const char* kNoName = "noname";
 void fileinfo_safe_name(const char* raw, char out[kFileNameMax]);
 
 // DOS date and time words <-> seconds since 1970 (local time, no zone).

@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "platform/dos.h"
 #include "serial/com.h"
+#include "transfer/received.h"
 #include "transfer/xmodem.h"
 #include "transfer/zmodem.h"
 
@@ -73,7 +74,7 @@ void announce(const char* const* names, int count, int first) {
   if (count > 1) batch_totals_set(com_get_port(), uint16_t(count - first), bytes);
 }
 
-int receive() {
+int receive_files() {
   if (code() == kZmodem) {
     set_zmodem_options(false);
     transfer_file[0] = 0;
@@ -89,6 +90,22 @@ int receive() {
     transfer_file[0] = 0;
   }
   return any ? 0 : 1;
+}
+
+// The name the caller asked for, when it names a file: ZMODEM and YMODEM
+// batch take their names from the sender, and one of those that cannot be
+// used is stored under the caller's name instead (transfer/received.h).
+int receive() {
+  size_t n = strlen(transfer_file);
+  bool dir = n == 0 || transfer_file[n - 1] == '/' || transfer_file[n - 1] == '\\' ||
+             transfer_file[n - 1] == ':' || dos_is_directory(transfer_file);
+  const char* base = transfer_file;
+  for (const char* p = transfer_file; *p; p++)
+    if (*p == '/' || *p == '\\' || *p == ':') base = p + 1;
+  received_prefer(dir ? "" : base);
+  int result = receive_files();
+  received_prefer("");
+  return result;
 }
 
 void change_dir(const char* dir) {
@@ -107,6 +124,7 @@ void transfer_use_download_dir(int on) { fe.download_dir = on; }
 
 void transfer_reset() {
   fe = FrontEnd{};
+  received_reset();
   transfer_protocol = 0;
   transfer_zmodem = kSessionZmodem;
   transfer_file[0] = 0;

@@ -8,8 +8,11 @@
 // the protocol's own.  -s takes the program's session choices instead (a
 // 1024-byte window; every control character escaped), -w and -n change one
 // of them.  Standard error gets a progress line when it is a terminal and
-// the failures always; Ctrl-C cancels the transfer.  Exit code 0 when
-// something was transferred, 1 when nothing was, 2 for misuse.
+// the failures always; Ctrl-C cancels the transfer.  A received file never
+// takes the name of one of the program's own files; the SIGs' file names
+// come from the ORVIK.CFG in the receive directory, when there is one.
+// Exit code 0 when something was transferred, 1 when nothing was, 2 for
+// misuse.
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,6 +20,7 @@
 #include <cstring>
 
 #include "core/notify.h"
+#include "core/settings.h"
 #include "platform/cleanup.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
@@ -45,7 +49,10 @@ const char kUsage[] =
     "  2  XMODEM-1K             5  YMODEM batch\n"
     "A receive writes into DIR (default: the current directory); the\n"
     "single-file codes 0-3 may be given a file NAME instead.  Received\n"
-    "names are reduced to safe 8.3 names inside that directory.\n"
+    "names are reduced to safe 8.3 names inside that directory.  The\n"
+    "program's own files (ORVIK.CFG, EMAIL.DAT ...) and links are never\n"
+    "written: a file offered under such a name, and a YMODEM file whose\n"
+    "name is taken, is stored under a free name (NAME~1.EXT ...).\n"
     "\n"
     "ZMODEM streams: the sender does not wait for acknowledgements and the\n"
     "receiver asks for no escaping beyond the protocol's own.\n"
@@ -342,6 +349,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // A receive into the program's data directory keeps the files of every
+  // SIG too: their names come from the SIG list of the ORVIK.CFG there.
+  if (!sending && dos_exists(kConfigName)) settings_load();
   open_line();
   int result;
   if (sending) {

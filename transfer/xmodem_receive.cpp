@@ -3,7 +3,9 @@
 // Asks with C (falling back to NAK after three silent tries), checks each
 // block's number, complement and check value, acknowledges good blocks and
 // duplicates, and takes name, length and date from a block 0.  A received
-// name is reduced to a safe base name that stays in the target directory.
+// name is reduced to a safe base name that stays in the target directory,
+// and a file already there under it is never replaced: the new one takes a
+// free name (transfer/received.h).
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +16,7 @@
 #include "transfer/fileinfo.h"
 #include "transfer/line_io.h"
 #include "transfer/meter.h"
+#include "transfer/received.h"
 #include "transfer/xmodem.h"
 
 namespace {
@@ -28,9 +31,11 @@ struct Receiver {
   TransferProgress progress;
   TimerHandle block_timer;
   TimerHandle char_timer;
-  char path[kDosPath];
-  size_t dir_len;         // length of the directory part when the target is a directory
+  char dir[kDosPath];     // where the file goes
+  char name[kDosPath];    // its name there: the target's, the placeholder, or block 0's
   bool target_is_dir;
+  bool name_offered;      // the name came from the sender
+  ReceivedFile target;
   bool batch;
   bool long_blocks;
   FILE* file;
@@ -61,31 +66,45 @@ void report(Receiver& r, int event, const char* text, long number) {
 
 void request(Receiver& r) { com_put(r.checksum ? kNak : 'C'); }
 
+bool separator(char c) { return c == '/' || c == '\\' || c == ':'; }
+
+// A target that names a directory takes the placeholder until block 0
+// names the file; one that names a file is split into directory and name.
 void set_target(Receiver& r, const char* target) {
-  snprintf(r.path, sizeof r.path, "%s", target ? target : "");
-  size_t n = strlen(r.path);
-  r.target_is_dir = n == 0 || r.path[n - 1] == '\\' || r.path[n - 1] == ':' ||
-                    r.path[n - 1] == '/' || dos_is_directory(r.path);
-  if (!r.target_is_dir) return;
-  if (n > 0 && r.path[n - 1] != '\\' && r.path[n - 1] != ':' && r.path[n - 1] != '/' &&
-      n + 1 < sizeof r.path)
-    r.path[n++] = '/';
-  r.dir_len = n;
-  snprintf(r.path + n, sizeof r.path - n, "%s", kPlaceholder);
+  char path[kDosPath];
+  snprintf(path, sizeof path, "%s", target ? target : "");
+  size_t n = strlen(path);
+  r.target_is_dir = n == 0 || separator(path[n - 1]) || dos_is_directory(path);
+  if (r.target_is_dir) {
+    snprintf(r.dir, sizeof r.dir, "%s", path);
+    snprintf(r.name, sizeof r.name, "%s", kPlaceholder);
+    return;
+  }
+  size_t cut = n;
+  while (cut > 0 && !separator(path[cut - 1])) cut--;
+  snprintf(r.dir, sizeof r.dir, "%.*s", int(cut), path);
+  snprintf(r.name, sizeof r.name, "%s", path + cut);
 }
 
 void take_name(Receiver& r, const char* name) {
-  if (r.target_is_dir && name[0]) snprintf(r.path + r.dir_len, sizeof r.path - r.dir_len, "%s", name);
+  if (!r.target_is_dir || !name[0]) return;
+  snprintf(r.name, sizeof r.name, "%s", name);
+  r.name_offered = true;
 }
 
+const char* shown(const Receiver& r) { return r.target.path[0] ? r.target.path : r.name; }
+
+// The sender's names never replace a file; the placeholder and a name the
+// caller gave do, as long as it is not one of the program's own.
 bool create_file(Receiver& r, long blocks) {
-  r.file = dos_fopen(r.path, "wb");
-  if (!r.file) {
+  ReceiveUse use = r.name_offered ? kReceiveAside : kReceiveReuse;
+  if (received_choose(&r.target, r.dir, r.name, use, r.progress) != 0 ||
+      !(r.file = received_open(&r.target, 0))) {
     fail(r, kXmNoCreate);
     return false;
   }
-  meter_start(r.path, r.length, 0);
-  report(r, 9, r.path, blocks);
+  meter_start(r.target.path, r.length, 0);
+  report(r, 9, r.target.path, blocks);
   return true;
 }
 
@@ -95,17 +114,19 @@ void finish_file(Receiver& r) {
   bool written = !r.file || fclose(r.file) == 0;
   r.file = nullptr;
   if (!written) return fail(r, kXmWrite);
-  if (r.mtime) dos_set_file_time(r.path, fileinfo_unstamp(r.mtime));
+  if (r.mtime) dos_set_file_time(r.target.path, fileinfo_unstamp(r.mtime));
+  received_complete(&r.target);
 }
 
-// Block 0: the file header.  Returns false when the batch has ended.
-bool block_zero(Receiver& r, const uint8_t* data) {
+// Block 0 (128 or 1024 bytes): the file header.  Returns false when the
+// batch has ended.
+bool block_zero(Receiver& r, const uint8_t* data, unsigned size) {
   com_put(kAck);
   report(r, 8, "", 0);
   FileInfo info;
   long blocks = 0;
   if (r.batch) {
-    fileinfo_parse(data, 128, &info);
+    fileinfo_parse(data, size, &info);
     if (!info.name[0]) return false;
     request(r);
     int port = com_get_port();
@@ -198,7 +219,7 @@ void block(Receiver& r, int head) {
     if (uint16_t(hi << 8 | lo) != crc) return error(r, "CRC");
   }
   if (number == 0 && r.expected == 1) {
-    if (!block_zero(r, data)) {
+    if (!block_zero(r, data, size)) {
       report(r, 1, "No more files", 2);
       r.result = 0;
     }
@@ -229,7 +250,8 @@ void end_of_file(Receiver& r) {
     if (r.file) {
       fclose(r.file);
       r.file = nullptr;
-      dos_remove(r.path);
+      dos_remove(r.target.path);
+      received_complete(&r.target);
     }
     report(r, 1, "No more files", 2);
     r.result = 0;
@@ -291,7 +313,7 @@ int xmodem_receive(const char* target, TransferProgress progress) {
   }
   if (r.failed) {
     xline_cancel(5);
-    outcome_report(progress, r.outcome, r.path);
+    outcome_report(progress, r.outcome, shown(r));
   } else if (r.result == 1) {
     outcome_report(progress, kXmEndOfFile);
   }

@@ -10,6 +10,7 @@
 
 #include "serial/timer.h"
 #include "transfer/fileinfo.h"
+#include "transfer/received.h"
 #include "transfer/xmodem.h"
 
 using ZCommandHandler = void (*)(const char* command);
@@ -40,7 +41,7 @@ struct ZmodemState {
   uint32_t header_pos;
   FILE* file;
   uint8_t* buffer;          // 1025 bytes while a call runs
-  char path[260];
+  ReceivedFile target;      // where the current received file goes
   FileInfo incoming;
   bool aborted;
   bool new_session;

@@ -1,8 +1,10 @@
 // transfer/zmodem_receive.cpp -- the ZMODEM receiver: one file per call.
 //
-// The received name is reduced to a safe base name and written under the
-// caller's prefix; an existing file is resumed, skipped, appended to or
-// replaced as the conversion and management options say.
+// The received name is reduced to a safe base name and stored in the
+// caller's directory under it, or under a free name (transfer/received.h);
+// a present file of that name is skipped, appended to or replaced as the
+// management options say, and resumed only when it is a partial download
+// this program left.
 #include <cstring>
 
 #include "platform/clock.h"
@@ -95,22 +97,23 @@ bool crc_matches(ZLink* k, const char* path) {
 bool decide(ZLink* k, const uint8_t f[4], long* offset) {
   ZmodemState* z = k->z;
   const FileInfo& in = z->incoming;
-  long present = dos_file_size(z->path);
+  const char* path = z->target.path;
+  long present = z->target.present ? dos_file_size(path) : -1;
   int sender_conv = f[3], sender_manage = f[2];
   int conv = sender_conv == 1 ? 1 : z->conversion;
   int manage = z->management ? z->management : (sender_manage & 0x1F);
   bool skip_absent = (sender_manage & 0x80) || z->skip_if_absent;
   *offset = 0;
   if (present < 0) return !skip_absent;
-  // Resume an interrupted file: only a present file shorter than the
-  // incoming one can be the start of it.
-  if (conv == 3 && uint32_t(present) < in.length) *offset = present;
-  uint32_t here = present_stamp(z->path);
+  // Resume an interrupted file: only a partial download of this program's
+  // that is shorter than the incoming file can be the start of it.
+  if (conv == 3 && z->target.partial && uint32_t(present) < in.length) *offset = present;
+  uint32_t here = present_stamp(path);
   uint32_t there = in.mtime & ~1u;   // dates compare at two-second resolution
   bool same = there == here && uint32_t(present) == in.length;
   switch (manage) {
     case 1: return there > here || in.length > uint32_t(present);
-    case 2: return !same || !crc_matches(k, z->path);
+    case 2: return !same || !crc_matches(k, path);
     case 3: *offset = present; return true;
     case 4: *offset = 0; return true;
     case 5: return !same;
@@ -123,16 +126,13 @@ bool decide(ZLink* k, const uint8_t f[4], long* offset) {
 Got open_file(ZLink* k, long offset) {
   ZmodemState* z = k->z;
   z->resume_offset = int32_t(offset);
-  z->file = offset > 0 ? dos_fopen(z->path, "r+b") : dos_fopen(z->path, "wb");
-  if (z->file && offset > 0 && fseek(z->file, offset, SEEK_SET) != 0) {
-    fclose(z->file);
-    z->file = nullptr;
-  }
+  if (z->target.present && offset == 0) zio_report(k, 1, " -> replacing the file there", 23);
+  z->file = received_open(&z->target, offset);
   if (!z->file) {
     outcome_report(z->progress, kZmDisk);
     return Got::skipped;
   }
-  meter_start(z->path, z->incoming.length, uint32_t(offset));
+  meter_start(z->target.path, z->incoming.length, uint32_t(offset));
   char line[96] = "  ";
   if (z->incoming.length) estimate_text(line + 2, sizeof line - 2, z->incoming.length, com_get_baud());
   zio_report(k, 1, line, 23);
@@ -195,7 +195,8 @@ Got take_data(ZLink* k) {
       bool written = fclose(z->file) == 0;   // what the buffer held goes now
       z->file = nullptr;
       if (!written) return fail(k, kZmWrite);
-      if (z->incoming.mtime) dos_set_file_time(z->path, fileinfo_unstamp(z->incoming.mtime));
+      if (z->incoming.mtime) dos_set_file_time(z->target.path, fileinfo_unstamp(z->incoming.mtime));
+      received_complete(&z->target);
       return Got::file;
     } else if (t == ZSKIP) {
       fclose(z->file);
@@ -224,11 +225,11 @@ Got take_file(ZLink* k, const char* prefix, const uint8_t f[4], size_t info_len)
     estimate_batch_line(line, sizeof line, in.files_left, in.bytes_left, com_get_baud());
     zio_report(k, 11, line, in.files_left);
   }
-  size_t plen = strlen(prefix);
-  if (plen + kFileNameMax > sizeof z->path) return fail(k, kZmDisk);
-  memcpy(z->path, prefix, plen);
-  memcpy(z->path + plen, in.name, kFileNameMax);
-  if (!zio_report(k, 9, z->path, 0)) return fail(k, kXmOperator);
+  if (received_choose(&z->target, prefix, in.name, kReceiveReuse, z->progress) != 0) {
+    outcome_report(z->progress, kZmDisk);
+    return Got::skipped;
+  }
+  if (!zio_report(k, 9, z->target.path, 0)) return fail(k, kXmOperator);
   long offset = 0;
   if (!decide(k, f, &offset)) {
     zio_report(k, 1, " -> skipping", 23);

@@ -142,6 +142,30 @@ class Transfers(unittest.TestCase):
         self.assertEqual((record["file"], record["ok"]), ("BIG.BIN", False))
         self.assertIn("timed out", sim.log())
 
+    def test_offer_as_fault_names_the_downloads(self):
+        sim = Sim(config={"transfer_timeout": 20, "faults": {"offer_as": ["EMAIL.DAT", "../up"]}},
+                  ws={"JSMITH": {"TMP1.BIN": DATA}})
+        self.addCleanup(sim.stop)
+        c = sim.connect()
+        self.addCleanup(c.close)
+        c.login()
+        c.line("work")
+        c.prompt("WS>")
+        for offered in ("EMAIL.DAT", "up", "TMP1.BIN"):   # the list runs out: its own name
+            with self.subTest(offered=offered):
+                self.tearDown()
+                c.send("ZD tmp1.bin\r\r")
+                c.expect(r"Ok, sending TMP1.BIN[^\r\n]*\r\n")
+                rc, err = c.lrzsz(["rz", "-y"], self.local)
+                self.assertEqual(rc, 0, err)
+                c.expect(r"Transfer complete.\r\n")
+                c.prompt("WS>")
+                self.assertEqual(os.listdir(self.local), [offered])
+                with open(os.path.join(self.local, offered), "rb") as f:
+                    self.assertEqual(f.read(), DATA)
+                self.assertEqual(sim.records("transfers.jsonl")[-1]["offered"], offered)
+        self.assertEqual(sorted(os.listdir(sim.path("ws", "JSMITH"))), ["TMP1.BIN"])
+
     def sim_file(self, name):
         path = self.sim.path("ws", "JSMITH", name)
         return path if os.path.exists(path) else None

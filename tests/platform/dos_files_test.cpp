@@ -2,6 +2,7 @@
 // flushes, whole-file saves, renames.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -170,6 +171,46 @@ TEST_F(DosFiles, RenameReplaceAndTruncate) {
   EXPECT_EQ(faults_calls(kDosTruncate), 1);
   faults_remove();
   EXPECT_TRUE(file_exists("x2"));
+}
+
+// Opening inside a directory: names match without regard to case, a new
+// file never takes a name already there, and a link is never followed,
+// dangling or not.
+TEST_F(DosFiles, OpeningInsideADirectoryNeverFollowsALink) {
+  ASSERT_EQ(mkdir("dl", 0755), 0);
+  write_file("outside.txt", "outside");
+  write_file("dl/Mixed.Txt", "old");
+  ASSERT_EQ(symlink("../outside.txt", "dl/link"), 0);
+  ASSERT_EQ(symlink("../nowhere.txt", "dl/dangle"), 0);
+  char found[kDosPath];
+  EXPECT_EQ(dos_entry("dl", "MIXED.TXT", found), kDosPlainFile);
+  EXPECT_STREQ(found, "Mixed.Txt");
+  EXPECT_EQ(dos_entry("dl", "link", found), kDosOtherEntry);
+  EXPECT_EQ(dos_entry("dl", "dangle", found), kDosOtherEntry);
+  EXPECT_EQ(dos_entry("", "dl", found), kDosOtherEntry);   // a directory is no plain file
+  EXPECT_EQ(dos_entry("dl", "absent", found), kDosNoEntry);
+
+  const struct {
+    const char* name;
+    char how;
+    bool opens;
+  } cases[] = {
+      {"mixed.txt", 'n', false}, {"link", 'n', false}, {"dangle", 'n', false},
+      {"link", 'w', false},      {"link", 'u', false}, {"dangle", 'w', false},
+      {"absent", 'u', false},    {"new.txt", 'n', true}, {"MIXED.TXT", 'u', true},
+  };
+  for (const auto& c : cases) {
+    FILE* f = dos_fopen_in("dl", c.name, c.how);
+    EXPECT_EQ(f != nullptr, c.opens) << c.name << " " << c.how;
+    if (f) {
+      fputs("X", f);
+      EXPECT_EQ(fclose(f), 0);
+    }
+  }
+  EXPECT_EQ(read_file("outside.txt"), "outside");
+  EXPECT_FALSE(file_exists("nowhere.txt"));
+  EXPECT_EQ(read_file("dl/Mixed.Txt"), "Xld");   // written on from its start
+  EXPECT_EQ(read_file("dl/new.txt"), "X");
 }
 
 }  // namespace

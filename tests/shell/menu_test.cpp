@@ -207,7 +207,7 @@ TEST_F(MenuTree, SigOptionsPackWithTheirRules) {
 
 TEST_F(MenuTree, UnbuiltFunctionsSaySoOnTheStatusLine) {
   start_shell();
-  keys("e<Enter><Dump><Esc><Esc>");   // READ NEW Messages
+  keys("e<Enter><Down><Down><Down><Down><Enter><Down><Down><Enter><Dump><Esc><Esc><Esc>");   // Message BROADCAST, SEND to List
   main_menu_run();
   EXPECT_NE(take_dumps().find(" This function is not available yet."), std::string::npos);
 }

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/words.h"
 #include "store/fields.h"
+#include "store/owned.h"
 #include "store/sigs.h"
 #include "tests/store/store_fixture.h"
 #include "tests/support/file_faults.h"
@@ -203,6 +204,34 @@ TEST_F(SigsTest, MenuWordsAndReadMethodAreSaved) {
   sig_record_clear();
   EXPECT_STREQ(sig_get_menu_words(), "GRO CUS AND ");
   EXPECT_STREQ(sig_table.rec.read_method, "SINCE 12/01");
+}
+
+}  // namespace
+
+namespace {
+
+// The program's own file names, as received files must never take them:
+// fixed names, numbered ones, each SIG's by its file stem, in any case.
+TEST_F(SigsTest, OwnedNamesCoverEveryFileOfTheProgramAndNoDownload) {
+  snprintf(cfg->SigName[0], sizeof cfg->SigName[0], "TECH Support");
+  snprintf(cfg->SigName[5], sizeof cfg->SigName[5], "Games");
+  const struct {
+    const char* name;
+    int owned;
+  } cases[] = {
+      {"ORVIK.CFG", 1},    {"orvik.cfg", 1},   {"Email.Dat", 1},    {"EMAIL.TXT", 1},
+      {"SIGS.DAT", 1},     {"tech.frm", 1},    {"TECH.DBS", 1},     {"Games.DMP", 1},
+      {"GAMES.TMP", 1},    {"games.tpc", 1},   {"TECH.DB", 1},      {"SESSION.TMP", 1},
+      {"MAIL.TMP", 1},     {"session.log", 1}, {"SAV0012.BIN", 1},  {"sav0012.003", 1},
+      {"NOTEPAD.TXT", 1},  {"notepad5.txt", 1}, {"FRIENDS.DIS", 1}, {"myjob.cmd", 1},
+      {"M17.MAI", 1},      {"m17.cc", 1},      {"TMP2.UPL", 1},     {"FAX001.PCX", 1},
+      {"IMPORT.MRK", 1},   {"PARTIAL.LST", 1}, {"pip", 1},
+      // downloads and other names are the sender's to use
+      {"TMP1.BIN", 0},     {"DAT0001.BIN", 0}, {"Default.TMP", 0},  {"TECHX.FRM", 0},
+      {"SUPPORT.FRM", 0},  {"readme.txt", 0},  {"SAV0X.BIN", 0},    {"M.MAI", 0},
+      {"EMAIL.DA", 0},     {"NOTEPAD.TX", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(owned_name(c.name), c.owned) << c.name;
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ bool strikes(DosOp op) {
   return true;
 }
 
-int f_open(const char* path, int flags, int mode) {
-  return strikes(kDosOpen) ? -1 : linux_ops().open(path, flags, mode);
+int f_open(int dir, const char* path, int flags, int mode) {
+  return strikes(kDosOpen) ? -1 : linux_ops().open(dir, path, flags, mode);
 }
 long f_read(int fd, void* buf, size_t n) { return strikes(kDosRead) ? -1 : linux_ops().read(fd, buf, n); }
 long f_write(int fd, const void* buf, size_t n) {

@@ -16,6 +16,13 @@
 namespace {
 
 const char* const kPassword = "Secr3tPw";
+std::string random_text(size_t n) {
+  std::string s(n, '\0');
+  uint32_t x = 12345;
+  for (char& c : s) c = char((x = x * 1103515245u + 12345u) >> 24);
+  return s;
+}
+
 const std::string kPicture = std::string("GIF89a\x01\x02\x00\xff\x1a\x18", 12) + std::string(3000, '\x7f');
 
 class MailSession : public ScratchDir {
@@ -196,6 +203,46 @@ TEST_P(MailDrop, InterruptedSessionLosesAndRepeatsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Points, MailDrop,
                          ::testing::Values("to:2", "subj:3", "text:1", "upload", "cc"));
+
+// Mail's attached files that the service offers under the names of the
+// program's own files: the mailbox and the settings stay as they were, the
+// files are kept under free names, and each mail shows its own file.
+TEST_F(MailSession, AttachmentsOfferedUnderTheProgramsOwnNamesAreKeptApart) {
+  const std::string report = random_text(4000);
+  write_file(state_ + "/att/report.bin", report);
+  write_file(state_ + "/mail/JSMITH.json",
+             "[{\"from\": \"BOB\", \"subj\": \"Pictures\", \"date\": \"8-DEC-2026 10:00\","
+             "  \"binary_file\": \"att/pic.gif\"},"
+             " {\"from\": \"CAROL\", \"subj\": \"Report\", \"date\": \"9-DEC-2026 11:00\","
+             "  \"binary_file\": \"att/report.bin\"}]");
+  set_faults("\"offer_as\": [\"EMAIL.DAT\", \"orvik.cfg\"]");
+  ASSERT_EQ(service_.start(state_, "direct"), 0);
+  settings_for_service();
+  mailbox_reset();
+  mailbox_startup();
+  const std::string settings = read_file("ORVIK.CFG"), mailbox = read_file("EMAIL.DAT");
+  ASSERT_FALSE(mailbox.empty());
+  write_file("TMP1.BIN", "left by an earlier session");   // the download asked for is taken
+
+  EXPECT_EQ(run_orvik("exit"), 0) << read_file("out.txt");
+  EXPECT_TRUE(read_file("ORVIK.CFG") == settings);
+  std::string now = read_file("EMAIL.DAT");
+  EXPECT_EQ(now.size(), mailbox.size() + 2 * sizeof(mail_record));
+  for (const std::string& file : {kPicture, report})
+    EXPECT_EQ(now.find(file.substr(100, 400)), std::string::npos) << "an attached file in the mailbox";
+  const std::string want[] = {kPicture, report};
+  int seen = 0;
+  for (const mail_record& r : records()) {
+    int which = strcmp(r.subject, "Pictures") == 0 ? 0 : strcmp(r.subject, "Report") == 0 ? 1 : -1;
+    if (which < 0) continue;
+    seen++;
+    EXPECT_EQ(int(r.kind), int(kKindFileMail)) << r.subject;
+    EXPECT_STRNE(r.file_name, "_MISSING.BIN") << r.subject;
+    EXPECT_TRUE(read_file(r.file_name) == want[which]) << r.subject << " " << r.file_name;
+  }
+  EXPECT_EQ(seen, 2);
+  EXPECT_FALSE(file_exists("PARTIAL.LST"));   // both arrived whole
+}
 
 // The session switches: with "OK to Send New Mail" off nothing goes out;
 // with the Email master switch off nothing is fetched either; "Clear

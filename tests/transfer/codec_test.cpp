@@ -65,6 +65,14 @@ TEST(FileHeader, ParsesEveryFieldAndToleratesMissingOnes) {
   EXPECT_STREQ(info.name, "x.y");
   EXPECT_EQ(info.length, 0u);
   EXPECT_EQ(info.files_left, 0);
+  // The base name comes from the whole name, however long its path.
+  std::string longer = std::string(200, 'd') + "/" + std::string(60, 'e') + "/x.txt";
+  longer.push_back('\0');
+  longer += "7 0 0 0";
+  longer.push_back('\0');
+  fileinfo_parse(bytes(longer.c_str()), longer.size(), &info);
+  EXPECT_STREQ(info.name, "x.txt");
+  EXPECT_EQ(info.length, 7u);
   uint8_t empty[128] = {};
   fileinfo_parse(empty, 128, &info);
   EXPECT_STREQ(info.name, "");   // the end of a batch
@@ -86,6 +94,9 @@ TEST(FileHeader, HostileNamesBecomeSafeBaseNames) {
       {"a.b.c.d", "a.bcd"},
       {"verylongname", "verylong"},
       {"dir/", "noname"},
+      {".bashrc", "bashrc"},   // no received file is hidden
+      {"...x.y", "x.y"},
+      {"name.", "name"},
   };
   for (const auto& c : cases) {
     char out[kFileNameMax];

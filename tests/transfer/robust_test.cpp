@@ -10,7 +10,9 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "tests/support/scratch.h"
@@ -69,7 +71,7 @@ std::vector<uint8_t> header_for(const std::string& name, size_t length) {
 void ymodem_send_names(int fd, const std::vector<std::string>& names) {
   for (const std::string& name : names) {
     std::vector<uint8_t> b0 = header_for(name, 7);
-    b0.resize(128, 0);
+    b0.resize(b0.size() > 128 ? 1024 : 128, 0);   // a long header goes as a 1K block 0
     ASSERT_TRUE(wait_for(fd, 'C'));
     put(fd, ymodem_block(0, b0));
     ASSERT_TRUE(wait_for(fd, 0x06));
@@ -136,16 +138,29 @@ void zmodem_send_names(int fd, const std::vector<std::string>& names) {
 
 class HostileNames : public ScratchDir, public ::testing::WithParamInterface<int> {};
 
+// Names that climb out, hide, say nothing or repeat: every file lands in the
+// download directory under a visible name of its own, and none replaces
+// another.  A path longer than a YMODEM block 0 of 128 bytes comes in a 1K
+// block 0: its base name and the length after it are kept.
 TEST_P(HostileNames, LandAsSafeNamesInsideTheDownloadDirectory) {
   int code = GetParam();
   std::string top = make_dir("top");
   std::string dl = top + "/dl";
   fs::create_directory(dl);
-  std::vector<std::string> names = {"../up1", "/tmp/abs2", "a/b3", "ct\x01l\x1b" "4", "..",
-                                    "../../tmp"};
+  std::string long_path = std::string(150, 'd') + "/" + std::string(40, 'e') + "/long.txt";
+  std::vector<std::string> names = {"../up1", "/tmp/abs2", "a/b3", "ct\x01l\x1b" "4", "..", ".",
+                                    ".bashrc", "../../tmp", long_path, "a/b3"};
+  std::set<std::string> want = {"up1",  "abs2",   "b3",  "ctl4",     "noname",
+                                "noname~1", "bashrc", "tmp", "long.txt"};
+  if (code == 4) {
+    names.push_back("");   // ZMODEM can send an empty name; to YMODEM it ends the batch
+    want.insert("noname~2");
+  } else {
+    want.insert("b3~1");   // ZMODEM's management option replaces the first b3 instead
+  }
   int s[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, s), 0);
-  Side ours{{xfer_path(), "receive", std::to_string(code), "dl"}, top};
+  Side ours{{xfer_path(), "-v", "receive", std::to_string(code), "dl"}, top};
   int pid = start_side(ours, s[1], dir_ + "/xfer.log");
   close(s[1]);
   if (code == 4)
@@ -153,15 +168,129 @@ TEST_P(HostileNames, LandAsSafeNamesInsideTheDownloadDirectory) {
   else
     ymodem_send_names(s[0], names);
   close(s[0]);
-  EXPECT_EQ(finish_side(pid, 30), 0) << slurp(dir_ + "/xfer.log");
-  EXPECT_EQ(listing(dl), (std::set<std::string>{"up1", "abs2", "b3", "ctl4", "noname", "tmp"}))
-      << slurp(dir_ + "/xfer.log");
+  std::string log = slurp(dir_ + "/xfer.log");
+  EXPECT_EQ(finish_side(pid, 30), 0) << log;
+  EXPECT_EQ(listing(dl), want) << log;
   EXPECT_EQ(listing(top), (std::set<std::string>{"dl"}));
   EXPECT_FALSE(fs::exists("/tmp/abs2"));
-  EXPECT_EQ(slurp(dl + "/b3"), "payload");
+  for (const char* name : {"b3", "long.txt", "noname", "noname~1", "bashrc"})
+    EXPECT_EQ(slurp(dl + "/" + name), "payload") << name;
+  EXPECT_NE(log.find("no usable name offered: stored as noname~1"), std::string::npos) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, HostileNames, ::testing::Values(4, 5),
+                         [](const auto& info) { return info.param == 4 ? "zmodem" : "ymodem"; });
+
+// ---- the program's own files: a sender that offers their names, in any
+// case, gets free names instead, by every protocol ----
+
+// The data directory as the program leaves it: settings naming one SIG,
+// the mailbox, the SIG table, that SIG's forum, catalog and capture files,
+// the session's captures and log, a save file, a notepad, a list, a command
+// file and a queued mail's text, each of bytes of its own.
+std::map<std::string, std::string> seed_owned(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  std::string settings(1536, '\0');
+  memcpy(&settings[206], "TECH Support", 12);   // the first SIG: its files are TECH.*
+  files["ORVIK.CFG"] = settings;
+  uint32_t seed = 1;
+  for (const char* name : {"EMAIL.DAT", "EMAIL.TXT", "SIGS.DAT", "TECH.FRM", "TECH.DBS", "TECH.TMP",
+                           "SESSION.TMP", "mail.tmp", "session.log", "SAV0001.BIN", "NOTEPAD.TXT",
+                           "FRIENDS.DIS", "MYJOB.CMD", "M3.mai"})
+    files[name] = random_bytes(100, seed++);
+  for (const auto& [name, bytes] : files) spill(dir + "/" + name, bytes);
+  return files;
+}
+
+struct OwnedCase {
+  const char* name;
+  int code;
+};
+
+void PrintTo(const OwnedCase& c, std::ostream* os) { *os << c.name; }
+
+class OwnedNames : public ScratchDir, public ::testing::WithParamInterface<OwnedCase> {};
+
+TEST_P(OwnedNames, AreStoredUnderFreeNamesAndTheOwnFilesStayAsTheyWere) {
+  const OwnedCase& c = GetParam();
+  std::string dl = make_dir("dl"), src = make_dir("src");
+  std::map<std::string, std::string> owned = seed_owned(dl);
+  std::vector<std::string> offered = {"orvik.cfg", "Email.Dat", "email.txt", "sigs.dat", "tech.frm",
+                                      "Tech.Dbs",  "tech.tmp",  "session.tmp", "MAIL.TMP", "SESSION.LOG",
+                                      "sav0001.bin", "notepad.txt", "friends.dis", "myjob.cmd", "m3.mai"};
+  if (c.code < 4) offered = {"orvik.cfg"};   // plain XMODEM: the name is the receiver's own
+  std::set<std::string> sent;
+  uint32_t seed = 100;
+  for (const std::string& name : offered) {
+    std::string bytes = random_bytes(3000, seed++);
+    spill(src + "/" + name, bytes);
+    sent.insert(bytes);
+  }
+  Side ours{{xfer_path(), "-v", "receive", std::to_string(c.code)}, dl};
+  if (c.code < 4) ours.argv.push_back("ORVIK.CFG");
+  Side theirs{{c.code == 4 ? "sz" : c.code == 5 ? "sb" : "sx"}, src};
+  if (c.code == 5 || c.code == 2) theirs.argv.push_back("-k");
+  theirs.argv.insert(theirs.argv.end(), offered.begin(), offered.end());
+  PairResult r = run_pair(ours, theirs, 100);
+  EXPECT_EQ(r.rc[0], 0) << r.log[0];
+  for (const auto& [name, bytes] : owned) EXPECT_TRUE(slurp(dl + "/" + name) == bytes) << name;
+  // Every offered file arrived, under a name of its own.
+  std::set<std::string> arrived;
+  for (const std::string& name : listing(dl)) {
+    if (owned.count(name)) continue;
+    std::string bytes = slurp(dl + "/" + name);
+    if (c.code < 4) bytes.resize(std::min<size_t>(bytes.size(), 3000));   // XMODEM pads
+    arrived.insert(bytes);
+  }
+  EXPECT_TRUE(arrived == sent) << arrived.size() << " of " << sent.size() << " arrived\n" << r.log[0];
+  std::string lower = r.log[0];
+  for (char& ch : lower) ch = char(tolower(static_cast<unsigned char>(ch)));
+  EXPECT_NE(lower.find("orvik.cfg is this program's own file: stored as orvik~1.cfg"), std::string::npos)
+      << r.log[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, OwnedNames,
+                         ::testing::Values(OwnedCase{"xmodem", 1}, OwnedCase{"xmodem_1k", 2},
+                                           OwnedCase{"ymodem", 5}, OwnedCase{"zmodem", 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A present file that is no partial download of this program's is never
+// resumed onto: ZMODEM's management option replaces it (and says so).  A
+// link in the receive directory is never followed, nor is a dangling one
+// made to create its target: those files take free names.
+class PresentFiles : public ScratchDir, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PresentFiles, AreNeitherResumedNorFollowed) {
+  int code = GetParam();
+  std::string dl = make_dir("dl"), src = make_dir("src");
+  spill(dir_ + "/outside.txt", "outside");
+  ASSERT_EQ(symlink("../outside.txt", (dl + "/link").c_str()), 0);
+  ASSERT_EQ(symlink("../nowhere.txt", (dl + "/dangle").c_str()), 0);
+  std::string mine = random_bytes(1000, 1), theirs_notes = random_bytes(5000, 2);
+  spill(dl + "/notes.bin", mine);
+  spill(src + "/notes.bin", theirs_notes);
+  spill(src + "/link", "through the link");
+  spill(src + "/dangle", "through the dangling link");
+  Side ours{{xfer_path(), "-v", "receive", std::to_string(code)}, dl};
+  Side theirs{{code == 4 ? "sz" : "sb", "notes.bin", "link", "dangle"}, src};
+  PairResult r = run_pair(ours, theirs, 60);
+  EXPECT_EQ(r.rc[0], 0) << r.log[0];
+  EXPECT_EQ(slurp(dir_ + "/outside.txt"), "outside");
+  EXPECT_FALSE(fs::exists(dir_ + "/nowhere.txt"));
+  EXPECT_TRUE(fs::is_symlink(dl + "/link"));
+  EXPECT_EQ(slurp(dl + "/link~1"), "through the link") << r.log[0];
+  EXPECT_EQ(slurp(dl + "/dangle~1"), "through the dangling link") << r.log[0];
+  if (code == 4) {
+    EXPECT_TRUE(slurp(dl + "/notes.bin") == theirs_notes) << r.log[0];
+    EXPECT_NE(r.log[0].find("replacing the file there"), std::string::npos) << r.log[0];
+  } else {
+    EXPECT_TRUE(slurp(dl + "/notes.bin") == mine);
+    EXPECT_TRUE(slurp(dl + "/notes~1.bin") == theirs_notes) << r.log[0];
+  }
+  EXPECT_FALSE(fs::exists(dl + "/PARTIAL.LST"));   // everything arrived whole
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, PresentFiles, ::testing::Values(4, 5),
                          [](const auto& info) { return info.param == 4 ? "zmodem" : "ymodem"; });
 
 // ---- Ctrl-C: xfer's abort hook ----
@@ -231,10 +360,13 @@ TEST_F(Resume, InterruptedZmodemReceiveContinuesAtThePartialLength) {
   ASSERT_GT(partial, size / 8) << first.log[0];
   ASSERT_LT(partial, size);
   ASSERT_EQ(data.compare(0, partial, slurp(a + "/big.bin")), 0);
+  // Recorded from the moment the file opened, so a kill leaves it too.
+  EXPECT_EQ(slurp(a + "/PARTIAL.LST"), "big.bin\r\n");
   RelayConfig clean;
   PairResult second = run_pair(ours, theirs, 60, &clean);
   EXPECT_EQ(second.rc[0], 0) << second.log[0];
   EXPECT_TRUE(slurp(a + "/big.bin") == data);
+  EXPECT_FALSE(fs::exists(a + "/PARTIAL.LST"));
   // Only the rest crossed the line the second time.
   EXPECT_LT(second.relay.bytes, (size - partial) * 14 / 10 + 4096);
 }
@@ -255,21 +387,23 @@ TEST_F(Resume, ZmodemSendResumesAtTheReceiversPartialFile) {
   EXPECT_LT(r.relay.bytes, (size - partial) * 14 / 10 + 8192);
 }
 
-// ---- a disk that takes nothing: the file is small enough to wait in the
-// stream's buffer to the end, so only the close can tell ----
+// ---- a disk that takes nothing more: the file is small enough to wait in
+// the stream's buffer to the end, so only the close can tell.  The receiver
+// runs under a file-size limit of one 512-byte block (the signal it raises
+// ignored), so its writes fail as on a full disk ----
 
 class FullDisk : public ScratchDir {};
 
 TEST_F(FullDisk, AFileThatWasNotWrittenIsNotReportedReceived) {
   std::string a = make_dir("a"), b = make_dir("b");
   spill(b + "/small.bin", random_bytes(3000, 3));
-  ASSERT_EQ(symlink("/dev/full", (a + "/small.bin").c_str()), 0);   // where the ZMODEM file goes
+  const std::string limit = "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\"";
   const struct {
     const char* name;
     std::vector<std::string> ours, theirs;
   } cases[] = {
-      {"xmodem", {xfer_path(), "receive", "1", "/dev/full"}, {"sx", "small.bin"}},
-      {"zmodem", {xfer_path(), "receive", "4"}, {"sz", "small.bin"}},
+      {"xmodem", {"sh", "-c", limit, xfer_path(), "receive", "1", "x.bin"}, {"sx", "small.bin"}},
+      {"zmodem", {"sh", "-c", limit, xfer_path(), "receive", "4"}, {"sz", "small.bin"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
