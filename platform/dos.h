@@ -89,6 +89,10 @@ uint64_t dos_free_space();   // bytes free on the file system of the current dir
 // else /bin/sh) and waits for it; an empty or null command starts the
 // command processor itself for the user.  Returns its exit status, or -1.
 int dos_run(const char* command);
+// Starts a program with its arguments (argv[0] the program, found on PATH;
+// null-terminated), no command processor between, and waits for it.
+// Returns its exit status, 127 when it cannot be started, -1 on failure.
+int dos_run_program(char* const argv[]);
 
 // The environment: the value of a variable, null when it is not set or empty.
 const char* dos_getenv(const char* name);

@@ -90,6 +90,17 @@ int dos_run(const char* command) {
   return wait_child(pid);
 }
 
+int dos_run_program(char* const argv[]) {
+  if (!argv || !argv[0]) return 127;
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    execvp(argv[0], argv);
+    _exit(127);
+  }
+  return wait_child(pid);
+}
+
 int dos_printer_ready() {
   char found[kDosPath];
   return find_command(print_command(), found) ? 1 : 0;

@@ -17,6 +17,7 @@ layers=(
   "platform"
   "core"
   "serial"
+  "vt"
   "store"
   "transfer"
   "session"
