@@ -17,11 +17,16 @@
 //
 // Behaviour worth knowing (where this VT100 is simpler than the original):
 // moves that would leave the screen are clamped to its edge (to the region
-// in origin mode); ESC # and its byte are ignored; HT with no stop to the
-// right stays; the first parameter of an SGR sequence starts from the
+// in origin mode), and HT with no stop to the right goes to the last
+// column, as on a VT100; ESC # and its byte are ignored; the first parameter of an SGR sequence starts from the
 // normal colours; 132-column mode changes only the line width (80 columns
 // show); a colour parameter repaints the whole screen; bytes with bit 7 set
-// are not displayed.
+// are not displayed.  A control character inside a sequence acts and the
+// sequence goes on, as on a VT100.  Sequences it does not know are swallowed whole: an
+// escape with an intermediate takes its final byte along, a control
+// sequence with intermediates or markers other than a leading '?' is not
+// acted on, and the strings that ESC P, ESC ], ESC ^ and ESC _ open last
+// to ESC \ or BEL; so none of their bytes shows or reaches the capture.
 #pragma once
 #include <cstdint>
 
@@ -32,7 +37,8 @@ constexpr int kVtMaxParams = 10;
 enum VtClass : int { kVtText = 0, kVtControl = 1, kVtNewLine = 2 };
 
 enum VtParse : uint8_t {
-  kVtGround, kVtEscape, kVtCsi, kVtDec, kVtSkipOne, kVtDesignate0, kVtDesignate1
+  kVtGround, kVtEscape, kVtCsi, kVtDec, kVtSkipOne, kVtDesignate0, kVtDesignate1,
+  kVtString   // a device-control or operating-system string, up to ESC \ or BEL
 };
 
 enum VtCharset : uint8_t { kVtUsAscii = 0, kVtUnitedKingdom = 1, kVtGraphics = 2 };

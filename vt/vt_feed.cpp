@@ -87,13 +87,14 @@ void cursor_down(int n) {
   t.line = int16_t(clamp(t.line + n, 1, limit));
 }
 
+// The column the cursor shows in: a due wrap waits on the last one.
+int shown_col() { return t.col > t.width ? t.width : t.col; }
+
+// To the next stop; with none to the right, to the last column.
 void tab() {
-  for (int c = t.col + 1; c <= t.width; c++) {
-    if (t.tabs[c]) {
-      t.col = int16_t(c);
-      return;
-    }
-  }
+  int c = shown_col() + 1;
+  while (c < t.width && !t.tabs[c]) c++;
+  t.col = int16_t(c > t.width ? t.width : c);
 }
 
 // --- display ---------------------------------------------------------------
@@ -237,7 +238,7 @@ int ground(int byte) {
       if (vt_output.bell) vt_output.bell();
       return kVtText;
     case kBs:
-      if (t.col > 1) t.col--;
+      t.col = int16_t(clamp(shown_col() - 1, 1, t.width));
       return kVtText;
     case kTab: tab(); return kVtText;
     case kLf:
@@ -286,7 +287,12 @@ int escape(int byte) {
     case 'Z': identify(); break;
     case 'c': full_reset(); break;
     case kEsc: t.parse = kVtEscape; break;   // a new sequence begins
-    default: break;
+    case 'P': case ']': case '^': case '_': t.parse = kVtString; break;
+    default:
+      // An intermediate: the sequence is one this terminal does not know,
+      // and its final byte goes with it.
+      if (byte >= 0x20 && byte <= 0x2F) t.parse = kVtSkipOne;
+      break;
   }
   return kVtControl;
 }
@@ -302,7 +308,7 @@ int csi_final(int byte) {
     case 'A': cursor_up(param(0, 1)); break;
     case 'B': cursor_down(param(0, 1)); break;
     case 'C': t.col = int16_t(clamp(t.col + param(0, 1), 1, t.width)); break;
-    case 'D': t.col = int16_t(clamp(t.col - param(0, 1), 1, t.width)); break;
+    case 'D': t.col = int16_t(clamp(shown_col() - param(0, 1), 1, t.width)); break;
     case 'H': case 'f': cursor_to(param(0, 1), param(1, 1)); return kVtNewLine;
     case 'J': erase_display(param(0, 0)); return kVtNewLine;
     case 'K': erase_line(param(0, 0)); return kVtNewLine;
@@ -354,6 +360,10 @@ int sequence(int byte) {
     t.parse = kVtDec;
     return kVtControl;
   }
+  if (byte >= 0x20 && byte <= 0x3F) {   // intermediates and other markers: not ours
+    t.overflow = 1;
+    return kVtControl;
+  }
   int dec = t.parse == kVtDec;
   t.parse = kVtGround;
   if (byte == kEsc) {
@@ -365,12 +375,27 @@ int sequence(int byte) {
 }
 
 int step(int byte) {
+  // A control character inside a sequence acts as in the ground state and
+  // the sequence goes on (hosts put CR, BS or VT in the middle of moves);
+  // ESC starts a new sequence, CAN and SUB cancel it.
+  int inside = t.parse != kVtGround && t.parse != kVtString;
+  if (inside && byte < 0x20) {
+    if (byte == kCan || byte == kSub) {
+      t.parse = kVtGround;
+      return kVtControl;
+    }
+    if (byte != kEsc) return ground(byte);
+  }
   switch (t.parse) {
     case kVtGround: return ground(byte);
     case kVtEscape: return escape(byte);
     case kVtSkipOne: t.parse = kVtGround; return kVtControl;
     case kVtDesignate0: t.parse = kVtGround; designate(&t.g0, byte); return kVtControl;
     case kVtDesignate1: t.parse = kVtGround; designate(&t.g1, byte); return kVtControl;
+    case kVtString:
+      if (byte == kEsc) t.parse = kVtEscape;
+      if (byte == kBel || byte == kCan || byte == kSub) t.parse = kVtGround;
+      return kVtControl;
     default: return sequence(byte);
   }
 }

@@ -63,7 +63,8 @@ TEST_F(Vt, CursorMovesAndClamps) {
       {"\033[10;10H\b\b", 10, 8},
       {"\033[10;10H\r", 10, 1},
       {"\033[10;3H\t", 10, 9},
-      {"\033[10;75H\t", 10, 75},       // no stop to the right: stays
+      {"\033[10;75H\t", 10, 80},       // no stop to the right: the last column
+      {"\033[10;80Hx\b", 10, 79},      // from a due wrap, one left of the last column
       {"\033[5;10r\033[20;1H\033[30A", 5, 1},   // stops at the top margin
       {"\033[5;10r\033[3;1H\033[30B", 10, 1},   // ... at the bottom margin
       {"\033[5;10r\033[?6h\033[3;4H", 7, 4},    // origin mode counts from the top margin
@@ -149,7 +150,7 @@ TEST_F(Vt, TabStops) {
   feed("\033[3g\033[1;5H\033H\033[1;30H\033H\r\tA\tB\tC");
   EXPECT_EQ(ch(1, 5), 'A');
   EXPECT_EQ(ch(1, 30), 'B');
-  EXPECT_EQ(ch(1, 31), 'C');   // no stop left: stays after B
+  EXPECT_EQ(ch(1, 80), 'C');   // no stop left: the last column
   feed("\033[1;5H\033[g\r\tD");
   EXPECT_EQ(ch(1, 30), 'D');
 }
@@ -300,11 +301,16 @@ TEST_F(Vt, ASequenceSplitOrCutRecovers) {
   EXPECT_EQ(ch(10, 20), '*');
   feed("\033[12\033[3;3H+");   // a new ESC inside a sequence starts afresh
   EXPECT_EQ(ch(3, 3), '+');
-  feed("\033[12\nA");          // a control character ends it
+  feed("\033[10;10H\033[3\r\bA");   // control characters act inside a sequence
+  cursor_is(7, 1);
+  feed("\033[3\030B");              // CAN cancels it
+  EXPECT_EQ(ch(7, 1), 'B');
   EXPECT_EQ(vt_state.parse, kVtGround);
-  feed("\033(");
+  feed("\033[3;5H\033(");
   feed("0q");
   EXPECT_EQ(ch(3, 5), 0xC4);
+  feed("\033(B\033P1$r0m\033\\\033]0;title\007\033*B\033[0 qz");   // strings and unknown sequences
+  EXPECT_EQ(row(3, 5, 7), "\xC4z ");
 }
 
 TEST_F(Vt, FullResetClearsAndHomes) {
