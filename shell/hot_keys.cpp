@@ -2,6 +2,7 @@
 #include "shell/hot_keys.h"
 
 #include "core/app.h"
+#include "core/notify.h"
 #include "core/words.h"
 #include "kit/window.h"
 #include "platform/clock.h"
@@ -9,18 +10,18 @@
 #include "platform/presenter.h"
 #include "shell/dialogs.h"
 #include "shell/menu_actions.h"
-#include "shell/status.h"
 
 namespace {
 
 constexpr int kExtended = 256;
 constexpr unsigned kSwitchShownSeconds = 1;
 
+// Messages go through notify: the status line when the shell has one.
 void switch_shown(const char* text) {
-  status_show(text);
+  notify_status(text);
   presenter_flush();
   clock_sleep_seconds(kSwitchShownSeconds);
-  status_show("");
+  notify_status("");
 }
 
 void log_switch() {
@@ -45,10 +46,10 @@ void program_run() {
   int status = dos_run_program(argv);
   presenter_resume();
   if (w >= 0) win_close(w);
-  if (status == 127) status_show(" That program could not be started.");
+  if (status == 127) notify_status(" That program could not be started.");
 }
 
-void not_built() { item_not_available(0); }
+void not_built() { notify_status(kNotAvailable); }
 
 struct HotKey {
   int scan;
