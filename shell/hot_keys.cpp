@@ -1,6 +1,8 @@
 // shell/hot_keys.cpp -- the global Alt keys.
 #include "shell/hot_keys.h"
 
+#include <cstdio>
+
 #include "core/app.h"
 #include "core/notify.h"
 #include "core/words.h"
@@ -36,7 +38,9 @@ void vt100_switch() {
 
 void program_run() {
   if (prompt_line("Enter Program Name:") != 0) return;
-  words_split(words.line);
+  char typed[kLineBufferSize];
+  snprintf(typed, sizeof typed, "%s", words.line);
+  words_split(typed);
   char* argv[kMaxWords + 1];
   int n = 0;
   for (; n < words.count; n++) argv[n] = words.start[n];
