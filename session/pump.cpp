@@ -161,6 +161,7 @@ int pass_take(ReaderPass* p, int32_t ticks_left) {
     if (cls == kVtControl) return -1;
     if (cls == kVtNewLine) c = kLf;
   } else {
+    c &= 0x7F;   // a byte queued while VT100 was still on
     show(p, c);
   }
   if (c == kLf) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/app.h"
+#include "platform/clock.h"
 #include "shell/hot_keys.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -16,6 +17,7 @@ constexpr int kAlt = 256;
 // are checked in a real-time session, tests/terminal.)
 TEST_F(ShellTest, HotKeysSwitchOrSayTheyAreNotAvailable) {
   start_shell();
+  clock_use_manual(0);   // the switches' second passes at once
   const struct {
     int scan;
     int log_off, vt100_on;
@@ -35,6 +37,7 @@ TEST_F(ShellTest, HotKeysSwitchOrSayTheyAreNotAvailable) {
   }
   EXPECT_EQ(hot_key(kAlt + 0x3B), 0);   // F1 is not one
   EXPECT_EQ(hot_key('p'), 0);
+  clock_use_real();
 }
 
 // Alt-P starts the program with the words typed and no command processor:
