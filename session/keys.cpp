@@ -31,7 +31,11 @@ int online_options_run() { return session_hooks.options ? session_hooks.options(
 int session_esc_handler(uint16_t key) {
   if (key == kKeyAltV) {
     app.vt100_on = !app.vt100_on;
-    if (app.vt100_on) vt_prepare();
+    if (app.vt100_on) {
+      vt_prepare();
+    } else if (session_hooks.screen_open) {
+      session_hooks.screen_open();   // the session screen again, fresh
+    }
     return 0;
   }
   if ((key & 0xFF) != kEsc) return 0;

@@ -45,6 +45,7 @@ struct User {
   size_t searched;
   std::vector<std::string> statuses;
   std::vector<int> beeps;   // the beeps so far when each step was typed
+  std::vector<std::string> screens;   // and the screen
   HostLine line;
   const HostLine* real;
 };
@@ -69,6 +70,7 @@ void user_looks() {
   }
   user.next++;
   user.beeps.push_back(notify_beep_count());
+  user.screens.push_back(screen_text());
   keyboard_feed(s.keys);
 }
 
@@ -220,11 +222,17 @@ TEST_F(Realtime, SwitchesAndKeysOfTheSession) {
       {"shown-words", "<Esc><Esc>"},                  // Esc in the options beeps and returns
       {"WS>", "<Esc>27"},                             // Ascii download: the capture is on
       {"capturing session.", "<Alt-N><Alt-1><Alt-V>type COLOUR.TXT<Enter>"},
-      {"on the emulator", "<Alt-V><Esc>4"},
+      {"on the emulator", "<Alt-V>/<Enter>"},
+      {"WS>", "<Esc>4"},
   };
   run(steps);
   ASSERT_EQ(user.beeps.size(), steps.size());
   EXPECT_EQ(user.beeps[4] - user.beeps[3], 1);   // the Esc in the options
+  // The emulator drew on the whole screen; switched off, the online window
+  // is back, with the prompt the host gave.
+  EXPECT_NE(user.screens[6].find("on the emulator"), std::string::npos);
+  EXPECT_EQ(user.screens[6].find("ONLINE"), std::string::npos);
+  EXPECT_NE(user.screens[7].substr(0, 300).find("ONLINE"), std::string::npos) << user.screens[7];
 
   const std::vector<std::string> want = {" Log OFF", " Log ON", " This function is not available yet.",
                                          " This function is not available yet."};
