@@ -11,6 +11,8 @@
 #include "platform/clock.h"
 #include "platform/line.h"
 #include "session/driver.h"
+#include "session/hooks.h"
+#include "shell/hot_keys.h"
 #include "shell/mainwin.h"
 #include "shell/menus.h"
 #include "shell/settings_dialog.h"
@@ -113,6 +115,9 @@ int main(int argc, char** argv) {
   if (info >= 0) return info;
   tasks_install();
   online_install();
+  static const SessionHooks kHotKeys = {.hot_key = hot_key};
+  session_hooks_install(&kHotKeys);
+  menus_set_hot_key_handler(hot_key);
   program_init();
 
   app.colour_set = int16_t(cmdline_colour(argc, argv) == 1 ? 1 : 0);

@@ -108,15 +108,15 @@ uint64_t dos_free_space();   // bytes free on the file system of the current dir
 // a program that runs here, else $SHELL, else /bin/sh) and waits for it; an empty or null command starts the
 // command processor itself for the user.  Returns its exit status, or -1.
 int dos_run(const char* command);
-
 // The command processor for the user, as the DOS shell runs it: the
 // current directory is remembered and put back afterwards, whatever the
 // user did there.  Its exit status, or -1.
 int dos_run_shell();
 
 // Runs a program directly (no command processor) with these arguments
-// (argv[0] first, a null after the last) and waits for it.  Its exit
-// status, or -1 when it could not be started.
+// (argv[0] first, a null after the last) and waits for it; a path without
+// a slash is looked for on PATH.  Its exit status, or -1 when it could not
+// be started.
 int dos_exec(const char* path, char* const argv[]);
 
 // The environment: the value of a variable, null when it is not set or empty.

@@ -102,7 +102,7 @@ int dos_exec(const char* path, char* const argv[]) {
   pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
-    execv(path, argv);
+    execvp(path, argv);
     _exit(127);
   }
   int status = wait_child(pid);

@@ -20,6 +20,7 @@ layers=(
   "platform"
   "core"
   "serial"
+  "vt"
   "store"
   "transfer"
   "session"

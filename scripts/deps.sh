@@ -11,6 +11,7 @@ packages=(
   libtelnet-dev                  # telnet negotiation in the modem emulator
   python3                        # the bundled test service
   lrzsz socat tmux               # test peers: transfers, pty pairs, a real terminal
+  vttest libvterm-dev            # test peers: a terminal test host, a reference screen
 )
 
 missing=()

@@ -3,10 +3,11 @@
 # instrumented for libFuzzer, with AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each one in turn.
 #
-#   scripts/fuzz.sh [-t SECONDS | -n RUNS] [-j JOBS] [TARGET ...]
+#   scripts/fuzz.sh [-t SECONDS | -n RUNS] [-j JOBS] [-m MAXLEN] [TARGET ...]
 #
 # -t: each target runs this long (default 60); -n: each target runs this
-# many inputs instead; -j: parallel fuzzing jobs per target (default 1).
+# many inputs instead; -j: parallel fuzzing jobs per target (default 1);
+# -m: the longest input tried (default: libFuzzer's choice from the seeds).
 # The seeds in the tree are read, never written: new inputs go to
 # build-fuzz/corpus/TARGET, crashes to build-fuzz/crashes/TARGET.  The
 # ordinary build replays every seed corpus as a test (TARGET_corpus); to
@@ -20,12 +21,14 @@ cd "$top"
 seconds=60
 runs=
 jobs=1
-while getopts "t:n:j:" opt; do
+maxlen=
+while getopts "t:n:j:m:" opt; do
   case $opt in
     t) seconds=$OPTARG ;;
     n) runs=$OPTARG ;;
     j) jobs=$OPTARG ;;
-    *) echo "usage: scripts/fuzz.sh [-t SECONDS | -n RUNS] [-j JOBS] [TARGET ...]" >&2; exit 2 ;;
+    m) maxlen=$OPTARG ;;
+    *) echo "usage: scripts/fuzz.sh [-t SECONDS | -n RUNS] [-j JOBS] [-m MAXLEN] [TARGET ...]" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -55,6 +58,7 @@ while read -r name corpus; do
   mkdir -p "$work" "$crashes"
   limit=(-max_total_time="$seconds")
   [ -n "$runs" ] && limit=(-runs="$runs")
+  [ -n "$maxlen" ] && limit+=(-max_len="$maxlen")
   out=$build/$name.log
   # Absolute paths: the targets work in a scratch directory of their own.
   if TMPDIR=$scratch "$build/fuzz/$name" "${limit[@]}" -jobs="$jobs" -workers="$jobs" -print_final_stats=1 \

@@ -23,6 +23,7 @@
 #include "session/plan_state.h"
 #include "store/import.h"
 #include "transfer/transfer.h"
+#include "vt/vt.h"
 
 namespace {
 
@@ -42,6 +43,9 @@ int transfer_esc() {
 // menu's ASCII download is terminal/online.cpp's capture_on.)
 const TransferHooks kTransferHooks = {host_pass_pending, stop_automation, nullptr, transfer_esc};
 
+// The emulator's answers go to the host.
+void vt_send(int byte) { line_put(byte); }
+
 }  // namespace
 
 void session_state_reset() {
@@ -57,6 +61,8 @@ void session_state_reset() {
   interp.download_number = static_cast<int16_t>(save_number);
   if (!host_line) host_line_install(line_ops_com());
   transfer_install_hooks(&kTransferHooks);
+  vt_set_send(vt_send);
+  vt_state.prepared = 0;   // each session's screen is prepared afresh
 }
 
 void session_parameters() {
@@ -110,6 +116,7 @@ void session_prepare() {
   session_parameters();
   plan_reset();
   if (session_hooks.plan_prepare) session_hooks.plan_prepare();
+  if (app.vt100_on) vt_prepare();
   if (app.session_kind == 1 || app.session_kind == 2) {
     session.manual_mode = 1;
     session.realtime_seen = 1;

@@ -14,6 +14,10 @@ struct SessionHooks {
   void (*plan_prepare)();   // decides the session's work (session/plan_state.h)
   void (*plan_run)();       // one run of the session plan
   void (*mail_fetch)();     // the capture of new mail, right after the login
+  // The global hot keys (notepads, a program, the log and VT100 switches),
+  // offered every extended key typed in a session as 256 + scan code:
+  // 1 when it was one and was handled.
+  int (*hot_key)(int code);
 };
 
 void session_hooks_install(const SessionHooks* hooks);   // its non-null entries

@@ -9,6 +9,7 @@
 #include "session/host.h"
 #include "session/line.h"
 #include "session/plan_state.h"
+#include "vt/vt.h"
 
 void session_manual_switch() {
   session.realtime_login = 1;
@@ -30,6 +31,11 @@ int online_options_run() { return session_hooks.options ? session_hooks.options(
 int session_esc_handler(uint16_t key) {
   if (key == kKeyAltV) {
     app.vt100_on = !app.vt100_on;
+    if (app.vt100_on) {
+      vt_prepare();
+    } else if (session_hooks.screen_open) {
+      session_hooks.screen_open();   // the session screen again, fresh
+    }
     return 0;
   }
   if ((key & 0xFF) != kEsc) return 0;
@@ -56,7 +62,12 @@ int session_key(uint16_t key) {
   if (!key) return 0;
   int ascii = key & 0xFF;
   if (ascii == kEsc || key == kKeyAltV) return session_esc_handler(key);
-  if (ascii) line_put(ascii);
+  if (session_hooks.hot_key && (ascii == 0 || ascii == 0xE0) && session_hooks.hot_key(256 + (key >> 8))) return 0;
+  if (app.vt100_on) {
+    vt_key(key);
+  } else if (ascii) {
+    line_put(ascii);
+  }
   return 0;
 }
 

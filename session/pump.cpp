@@ -9,6 +9,7 @@
 #include "session/driver.h"
 #include "session/host.h"
 #include "session/interp.h"
+#include "vt/vt.h"
 
 namespace {
 
@@ -137,7 +138,9 @@ void pass_begin(ReaderPass* p, char* buffer, int size) {
 }
 
 void pump_put(int raw) {
-  int c = raw & 0x7F;
+  // The emulator sees the bytes whole (it ignores those with bit 7 set);
+  // without it they are masked to 7 bits.
+  int c = app.vt100_on ? raw & 0xFF : raw & 0x7F;
   if (c == kNul) return;
   if (reader.secret_armed) {
     mask_feed(static_cast<char>(c));
@@ -150,7 +153,17 @@ int pump_queued() { return reader.pending_count - reader.pending_next; }
 
 int pass_take(ReaderPass* p, int32_t ticks_left) {
   int c = queue_take();
-  show(p, c);
+  if (app.vt100_on) {
+    // The emulator shows the byte; a control sequence leaves nothing in the
+    // line, and one that moves to another line or erases ends it.
+    vt_prepare();
+    int cls = vt_feed(c);
+    if (cls == kVtControl) return -1;
+    if (cls == kVtNewLine) c = kLf;
+  } else {
+    c &= 0x7F;   // a byte queued while VT100 was still on
+    show(p, c);
+  }
   if (c == kLf) {
     if (reader.secret_armed && p->len > 0) host_secret_clear();
     return kReadLine;

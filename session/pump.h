@@ -7,6 +7,11 @@
 // sends the CR that a "Press RETURN" asks for, and watches the time.  So a
 // test can feed bytes and look at the results.
 //
+// With VT100 on, the emulator (vt/vt.h) shows every byte in video memory
+// itself and says what the line keeps of it: text as it is, a sequence that
+// moves to another line or erases as a line end, and nothing of the rest;
+// no screen text is collected then.
+//
 // The bytes go through the echo mask on their way in (session/host.h): a
 // masked password comes out as asterisks, and the bytes of a partial match
 // are held back until the match breaks or completes.  What comes out waits
@@ -28,7 +33,8 @@ struct ReaderPass {
 
 void pass_begin(ReaderPass* p, char* buffer, int size);
 
-// A byte as it came off the line: 7 bits are kept and a NUL counts as none;
+// A byte as it came off the line: 7 bits are kept (8 with VT100 on) and a
+// NUL counts as none;
 // the rest goes through the echo mask into the queue.
 void pump_put(int raw);
 int pump_queued();      // bytes waiting for a pass

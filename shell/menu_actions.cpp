@@ -21,7 +21,7 @@ void push_keys(int first, int second) {
 }  // namespace
 
 int item_not_available(int) {
-  status_show(" This function is not available yet.");
+  status_show(kNotAvailable);
   return 0;
 }
 

@@ -24,6 +24,7 @@
 #include "session/line.h"
 #include "terminal/protocol_menu.h"
 #include "transfer/transfer.h"
+#include "vt/vt.h"
 
 namespace {
 
@@ -244,7 +245,19 @@ int online_options() {
   return 0;
 }
 
+namespace {
+
+// The emulator's BEL: 880 Hz for 125 ms (two ticks and a bit).
+void online_bell() {
+  screen_sound(880);
+  screen_wait_ticks(2);
+  screen_nosound();
+}
+
+}  // namespace
+
 void online_install() {
+  vt_set_bell(online_bell);
   static const SessionHooks kHooks = {
       .screen_open = online_window_open, .screen_close = online_window_close, .options = online_options};
   session_hooks_install(&kHooks);

@@ -18,7 +18,9 @@
 #include "session/interp.h"
 #include "session/line.h"
 #include "platform/video.h"
+#include "session/hooks.h"
 #include "terminal/online.h"
+#include "vt/vt.h"
 #include "tests/session/script_host.h"
 #include "tests/support/file_faults.h"
 
@@ -233,7 +235,33 @@ TEST_F(SessionDriver, EscWhileDialingEndsTheSession) {
 TEST_F(SessionDriver, AltVTogglesVt100) {
   EXPECT_EQ(session_esc_handler(kKeyAltV), 0);
   EXPECT_EQ(app.vt100_on, 1);
+  EXPECT_EQ(vt_state.prepared, 1);   // switching on prepares the emulator's screen
   EXPECT_EQ(session_esc_handler('a'), 0);
+}
+
+// With VT100 on, typed keys go out as a VT100 keyboard sends them; the
+// hot keys a screen lends are offered every extended key first.
+TEST_F(SessionDriver, KeysThroughTheVt100Table) {
+  static int offered;
+  static const SessionHooks kHot = {.hot_key = [](int code) {
+    offered = code;
+    return code == 256 + 0x26 ? 1 : 0;
+  }};
+  session_hooks_install(&kHot);
+  vt_set_send([](int byte) { line_put(byte); });
+  app.vt100_on = 1;
+  vt_prepare();
+  session_key(0x4800);
+  session_key(0x1E61);
+  session_key(0x0E08);
+  EXPECT_EQ(script.sent, "\033[Aa\x7f");
+  EXPECT_EQ(offered, 256 + 0x48);
+  script.sent.clear();
+  session_key(0x2600);   // taken by the hot key: nothing to the host
+  EXPECT_EQ(script.sent, "");
+  app.vt100_on = 0;
+  session_key(0x1E61);
+  EXPECT_EQ(script.sent, "a");
 }
 
 TEST_F(SessionDriver, EscInManualModeOpensOptionsLogoffEnds) {

@@ -11,6 +11,8 @@
 #include "session/host.h"
 #include "session/interp.h"
 #include "session/pump.h"
+#include "platform/video.h"
+#include "vt/vt.h"
 
 namespace {
 
@@ -90,3 +92,38 @@ TEST_F(Pump, LinesCutsAndQuietRules) {
 }
 
 }  // namespace
+
+class PumpVt100 : public Pump {
+ protected:
+  void SetUp() override {
+    Pump::SetUp();
+    video_reset();
+    vt_state = VtState{};
+    app.vt100_on = 1;
+  }
+};
+
+// With VT100 on the emulator draws the bytes and the line keeps only its
+// text: a sequence that moves to another line or erases ends the line, any
+// other sequence leaves nothing, whatever the host sends.
+TEST_F(PumpVt100, TheLineKeepsTheTextOfTheEmulator) {
+  const struct {
+    const char* bytes;
+    int result;        // of the pass
+    const char* text;  // what the pass holds
+  } cases[] = {
+      {"\033[2J", kReadLine, ""},
+      {"ab\033[7mcd\033[m", -1, "abcd"},
+      {"ab\033[5;1Hcd", kReadLine, "ab"},
+      {"\033[1;31mred\033[0m\r\n", kReadLine, "red"},
+      {"x\033P1$r0m\033\\y\xE9z", -1, "xyz"},
+      {"\033[?25l\033)0\016lq\017", -1, "lq"},
+      {"one\033Etwo", kReadLine, "one"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    EXPECT_EQ(feed(c.bytes), c.result) << c.bytes + 1;
+    EXPECT_STREQ(buf, c.text) << c.bytes + 1;
+    EXPECT_EQ(screen(), "");   // the emulator shows it, not the session screen
+  }
+}

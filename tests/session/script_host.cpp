@@ -1,6 +1,8 @@
 // tests/session/script_host.cpp
 #include "tests/session/script_host.h"
 
+#include "vt/vt.h"
+
 #include "core/app.h"
 #include "core/notify.h"
 #include "core/settings.h"
@@ -12,6 +14,7 @@
 #include "session/interp.h"
 #include "session/line.h"
 #include "session/plan_state.h"
+#include "vt/vt.h"
 
 ScriptHost* host = nullptr;
 
@@ -56,6 +59,8 @@ void SessionFixture::SetUp() {
   session_reset();
   session_hooks_reset();
   plan_reset();
+  vt_state = VtState{};
+  vt_output = VtOutput{};
   host = &script;
   host_line_install(&kScripted);
   interp.automation_active = 3;
