@@ -10,6 +10,7 @@
 #include "kit/keys.h"
 #include "kit/menu.h"
 #include "shell/dialogs.h"
+#include "shell/import_menu.h"
 #include "shell/menu_actions.h"
 #include "shell/sig_menu.h"
 #include "shell/sig_options.h"
@@ -133,9 +134,9 @@ const ItemSpec kItems[] = {
     {&ShellMenus::utilities, "Zero Message Counter", 0, 4, zero_counter_action, nullptr, nullptr, nullptr},
 
     // Import Options.
-    {&ShellMenus::import_options, "Email Messages", 0, 4, NA, nullptr, nullptr, "Import EMAIL Messages"},
-    {&ShellMenus::import_options, "Forum Messages", 0, 4, NA, nullptr, nullptr, "Import FORUM Messages"},
-    {&ShellMenus::import_options, "Database Files", 0, 4, NA, nullptr, nullptr, "Import DATABASE Catalogs"},
+    {&ShellMenus::import_options, "Email Messages", 0, 4, import_file_action, nullptr, nullptr, "Import EMAIL Messages"},
+    {&ShellMenus::import_options, "Forum Messages", 0, 4, import_file_action, nullptr, nullptr, "Import FORUM Messages"},
+    {&ShellMenus::import_options, "Database Files", 0, 4, import_file_action, nullptr, nullptr, "Import DATABASE Catalogs"},
 
     // SIG Edit Options.
     {&ShellMenus::sig_edit, "Edit SIG Name", 0, 4, edit_sig_name_action, nullptr, nullptr, nullptr},

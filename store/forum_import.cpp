@@ -1,0 +1,236 @@
+// store/forum_import.cpp -- a forum capture appended to the SIG's forum file.
+//
+// The capture holds the host's lines of the forum: prompts, message header
+// lines beginning with the message number, bodies, and "-*-" after each
+// message.  The messages are copied as they were read, each followed by the
+// empty status slot of the next one.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/notify.h"
+#include "core/settings.h"
+#include "core/words.h"
+#include "platform/dos.h"
+#include "store/forum_steps.h"
+#include "store/forums.h"
+#include "store/import.h"
+#include "store/import_mark.h"
+#include "store/pieces.h"
+
+namespace {
+
+struct Append {
+  FILE* out;
+  long out_end;          // the forum file's length as written
+  long committed;        // its length after the last whole message
+  bool inside;           // within a message
+  bool skipping;         // ... one the forum file holds already
+  bool failed;
+  int error;
+  int added;             // messages added in this run
+  int sig;
+  std::vector<long> known;   // message numbers in the forum file, sorted
+};
+
+bool is(const char* w, const char* text) { return strcmp(w, text) == 0; }
+
+void put(Append& A, const char* data, size_t n) {
+  if (A.failed || n == 0) return;
+  if (fwrite(data, 1, n, A.out) != n) {
+    A.failed = true;
+    A.error = errno;
+    return;
+  }
+  A.out_end += long(n);
+}
+
+// The numbers of the messages the forum file holds: the first line with
+// words after the file's start, a separator or a prompt, when it begins
+// with a number.  A status slot (an empty line, or one state byte) is no
+// such line.
+void known_numbers(const char* frm, std::vector<long>& out) {
+  FILE* f = dos_fopen(frm, "rb");
+  if (!f) return;
+  auto rd = std::make_unique<PieceReader>();
+  pieces_open(rd.get(), f);
+  char piece[kPiece + 1];
+  bool expect = true;
+  while (piece_next(rd.get(), piece) > 0) {
+    words_split(piece);
+    const char* w0 = word(0);
+    if (is(w0, "-*-") || forum_prompt_word() >= 0) {
+      expect = true;
+      continue;
+    }
+    if (!expect || w0[0] == 0 || (w0[1] == 0 && (unsigned char)w0[0] < ' ')) continue;
+    long number;
+    if (message_number(w0, &number)) out.push_back(number);
+    expect = false;
+  }
+  fclose(f);
+  std::sort(out.begin(), out.end());
+}
+
+void message_begins(Append& A, long number) {
+  A.inside = true;
+  A.skipping = std::binary_search(A.known.begin(), A.known.end(), number);
+}
+
+void message_ends(Append& A) {
+  A.committed = A.out_end;
+  A.added++;
+  int16_t& count = cfg->SigNewCount[A.sig];
+  if (count < 32767) count++;
+  settings_dirty = 1;
+}
+
+void take(Append& A, const char* piece, size_t n) {
+  words_split(piece);
+  const char* w0 = word(0);
+  long number;
+  if (!A.inside && message_number(w0, &number)) {
+    message_begins(A, number);
+    if (!A.skipping) put(A, piece, n);
+  } else if (is(w0, "-*-")) {
+    if (A.inside && !A.skipping) {
+      put(A, piece, n);
+      put(A, "\r\n", 2);
+      if (!A.failed) message_ends(A);
+    }
+    A.inside = A.skipping = false;
+  } else if (A.inside) {
+    if (!A.skipping) put(A, piece, n);
+  } else {
+    int k = forum_prompt_word();
+    if (k < 0 || !message_number(word(k + 1), &number)) return;
+    // A header right after the prompt, on the prompt's line.
+    message_begins(A, number);
+    if (A.skipping) return;
+    words_rejoin();
+    const char* rest = words.start[k + 1];
+    put(A, rest, strlen(rest));
+    put(A, "\r\n", 2);
+  }
+}
+
+// Where the messages begin: after the last prompt whose command is not a
+// number, up to the first separator after a prompt.  -1 when no separator
+// follows a prompt: nothing to import.
+long find_start(PieceReader* rd) {
+  char piece[kPiece + 1];
+  bool seen = false;
+  long start = 0;
+  while (piece_next(rd, piece) > 0) {
+    words_split(piece);
+    int k = forum_prompt_word();
+    if (k >= 0) {
+      seen = true;
+      if (!isdigit((unsigned char)word(k + 1)[0])) start = rd->offset;
+    } else if (seen && is(word(0), "-*-")) {
+      return start;
+    }
+  }
+  return -1;
+}
+
+// Undoes this run: the forum file back to its length before it, the
+// counts it raised back down.
+void undo(Append& A, const char* frm, long before) {
+  if (dos_file_size(frm) > before) dos_truncate(frm, before);
+  cfg->SigNewCount[A.sig] = int16_t(cfg->SigNewCount[A.sig] - A.added);
+  A.added = 0;
+}
+
+}  // namespace
+
+int forum_capture_append(int sig, const char* capture) {
+  char frm[32];
+  if (sig_file_name(sig, "FRM", frm, sizeof frm) != 0) return 1;
+  FILE* in = dos_fopen(capture, "rb");
+  if (!in) {
+    forum_import_stopped(capture, errno);
+    return 1;
+  }
+  long before = dos_file_size(frm);
+  if (before < 0) before = 0;
+  ImportMark mark{};
+  MarkStart from = import_mark_start(&mark, capture, in, before);
+  if (from == kMarkAllIn) {
+    fclose(in);
+    return 0;
+  }
+  if (from == kMarkFailed) {
+    fclose(in);
+    forum_import_stopped(kImportMark, errno);
+    return 1;
+  }
+  if (from == kMarkResume && before > mark.done.text_end) {
+    // A run cut off left part of the capture in the forum file.
+    if (dos_truncate(frm, long(mark.done.text_end)) != 0) {
+      fclose(in);
+      forum_import_stopped(frm, errno);
+      return 1;
+    }
+    before = long(mark.done.text_end);
+  }
+  auto rd = std::make_unique<PieceReader>();
+  pieces_open(rd.get(), in);
+  long start = find_start(rd.get());
+  if (start < 0 || pieces_seek(rd.get(), start) != 0) {
+    bool bad = pieces_failed(rd.get());
+    fclose(in);
+    if (bad) {
+      forum_import_stopped(capture, EIO);
+      return 1;
+    }
+    import_mark_complete(&mark);
+    return 0;
+  }
+  Append A{};
+  A.sig = sig;
+  known_numbers(frm, A.known);
+  A.out = dos_fopen(frm, "ab");
+  if (!A.out) {
+    fclose(in);
+    notify_beep(3);
+    forum_import_stopped(frm, errno);
+    return 1;
+  }
+  A.out_end = A.committed = before;
+  char text[80];
+  snprintf(text, sizeof text, "Appending %.20s Message File...", cfg->SigName[sig]);
+  notify_status(text);
+  put(A, "\r\n", 2);
+  char piece[kPiece + 1];
+  size_t n;
+  while (!A.failed && (n = piece_next(rd.get(), piece)) > 0) take(A, piece, n);
+  bool read_error = pieces_failed(rd.get());
+  fclose(in);
+  if (fclose(A.out) != 0 && !A.failed) {
+    A.failed = true;
+    A.error = errno;
+  }
+  const char* bad = A.failed ? frm : read_error ? capture : nullptr;
+  // A message the capture breaks off is not kept: the next reading of the
+  // forum brings it whole.  A run that added nothing leaves no blank lines.
+  long keep = A.added > 0 ? A.committed : before;
+  if (!bad && dos_file_size(frm) > keep && dos_truncate(frm, keep) != 0) bad = frm;
+  if (!bad && dos_sync(frm) != 0) bad = frm;
+  if (bad) {
+    int why = A.failed ? A.error : errno;
+    undo(A, frm, before);
+    forum_import_stopped(bad, why);
+    return 1;
+  }
+  if (cfg->SigHighMsg[sig] == 0) {
+    cfg->SigHighMsg[sig] = 1;
+    settings_dirty = 1;
+  }
+  import_mark_complete(&mark);
+  return 0;
+}
