@@ -263,7 +263,7 @@ int date_is_not_newer(const char* date_word, const char* time_word) {
 int catalog_capture_add(int sig, const char* capture, bool user_file) {
   char dbs[32], dmp[32];
   if (sig_file_name(sig, "DBS", dbs, sizeof dbs) != 0 || sig_file_name(sig, "DMP", dmp, sizeof dmp) != 0) return 1;
-  FILE* in = dos_fopen(capture, "rb");
+  FILE* in = pieces_fopen(capture);
   if (!in) {
     forum_import_stopped(capture, errno);
     return 1;

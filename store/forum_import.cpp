@@ -54,23 +54,30 @@ void put(Append& A, const char* data, size_t n) {
 // with a number.  A status slot (an empty line, or one state byte) is no
 // such line.
 void known_numbers(const char* frm, std::vector<long>& out) {
-  FILE* f = dos_fopen(frm, "rb");
+  FILE* f = pieces_fopen(frm);
   if (!f) return;
   auto rd = std::make_unique<PieceReader>();
   pieces_open(rd.get(), f);
   char piece[kPiece + 1];
   bool expect = true;
-  while (piece_next(rd.get(), piece) > 0) {
-    words_split(piece);
-    const char* w0 = word(0);
-    if (is(w0, "-*-") || forum_prompt_word() >= 0) {
+  size_t n;
+  while ((n = piece_next(rd.get(), piece)) > 0) {
+    if (piece_first_word_is(piece, n, "-*-")) {
       expect = true;
       continue;
     }
-    if (!expect || w0[0] == 0 || (w0[1] == 0 && (unsigned char)w0[0] < ' ')) continue;
+    if (!expect && !piece_may_hold_prompt(piece, n)) continue;
+    words_split(piece);
+    const char* w0 = word(0);
     long number;
-    if (message_number(w0, &number)) out.push_back(number);
-    expect = false;
+    if (expect && message_number(w0, &number)) {
+      out.push_back(number);
+      expect = false;
+    } else if (forum_prompt_word() >= 0) {
+      expect = true;
+    } else if (expect && w0[0] != 0 && (w0[1] != 0 || (unsigned char)w0[0] >= ' ')) {
+      expect = false;   // not a status slot, not a header
+    }
   }
   fclose(f);
   std::sort(out.begin(), out.end());
@@ -90,32 +97,36 @@ void message_ends(Append& A) {
 }
 
 void take(Append& A, const char* piece, size_t n) {
-  words_split(piece);
-  const char* w0 = word(0);
-  long number;
-  if (!A.inside && message_number(w0, &number)) {
-    message_begins(A, number);
-    if (!A.skipping) put(A, piece, n);
-  } else if (is(w0, "-*-")) {
+  // Within a message only its end matters: the piece is not split.
+  if (piece_first_word_is(piece, n, "-*-")) {
     if (A.inside && !A.skipping) {
       put(A, piece, n);
       put(A, "\r\n", 2);
       if (!A.failed) message_ends(A);
     }
     A.inside = A.skipping = false;
-  } else if (A.inside) {
-    if (!A.skipping) put(A, piece, n);
-  } else {
-    int k = forum_prompt_word();
-    if (k < 0 || !message_number(word(k + 1), &number)) return;
-    // A header right after the prompt, on the prompt's line.
-    message_begins(A, number);
-    if (A.skipping) return;
-    words_rejoin();
-    const char* rest = words.start[k + 1];
-    put(A, rest, strlen(rest));
-    put(A, "\r\n", 2);
+    return;
   }
+  if (A.inside) {
+    if (!A.skipping) put(A, piece, n);
+    return;
+  }
+  words_split(piece);
+  long number;
+  if (message_number(word(0), &number)) {
+    message_begins(A, number);
+    if (!A.skipping) put(A, piece, n);
+    return;
+  }
+  int k = forum_prompt_word();
+  if (k < 0 || !message_number(word(k + 1), &number)) return;
+  // A header right after the prompt, on the prompt's line.
+  message_begins(A, number);
+  if (A.skipping) return;
+  words_rejoin();
+  const char* rest = words.start[k + 1];
+  put(A, rest, strlen(rest));
+  put(A, "\r\n", 2);
 }
 
 // Where the messages begin: after the last prompt whose command is not a
@@ -151,7 +162,7 @@ void undo(Append& A, const char* frm, long before) {
 int forum_capture_append(int sig, const char* capture) {
   char frm[32];
   if (sig_file_name(sig, "FRM", frm, sizeof frm) != 0) return 1;
-  FILE* in = dos_fopen(capture, "rb");
+  FILE* in = pieces_fopen(capture);
   if (!in) {
     forum_import_stopped(capture, errno);
     return 1;
@@ -201,6 +212,7 @@ int forum_capture_append(int sig, const char* capture) {
     forum_import_stopped(frm, errno);
     return 1;
   }
+  setvbuf(A.out, nullptr, _IOFBF, 1 << 16);
   A.out_end = A.committed = before;
   char text[80];
   snprintf(text, sizeof text, "Appending %.20s Message File...", cfg->SigName[sig]);

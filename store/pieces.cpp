@@ -3,6 +3,14 @@
 
 #include <cstring>
 
+#include "platform/dos.h"
+
+FILE* pieces_fopen(const char* name) {
+  FILE* f = dos_fopen(name, "rb");
+  if (f) setvbuf(f, nullptr, _IOFBF, 1 << 16);
+  return f;
+}
+
 void pieces_open(PieceReader* r, FILE* in) {
   r->in = in;
   r->offset = 0;

@@ -16,6 +16,9 @@ struct PieceReader {
   char buf[32768];
 };
 
+// A capture opened for reading, with a stream buffer of the reader's block
+// size.
+FILE* pieces_fopen(const char* name);
 void pieces_open(PieceReader* r, FILE* in);        // reading from the input's start
 int pieces_seek(PieceReader* r, long offset);      // 0 done
 // The next piece into out (kPiece + 1 bytes, NUL-terminated); its length,

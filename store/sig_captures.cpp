@@ -106,6 +106,17 @@ int forum_prompt_word() {
   return -1;
 }
 
+int piece_first_word_is(const char* piece, size_t n, const char* w) {
+  size_t i = 0;
+  while (i < n && piece[i] == ' ') i++;
+  size_t len = strlen(w);
+  if (n - i < len || memcmp(piece + i, w, len) != 0) return 0;
+  i += len;
+  return i == n || piece[i] == ' ' || piece[i] == '\r' || piece[i] == '\n' || piece[i] == 0;
+}
+
+int piece_may_hold_prompt(const char* piece, size_t n) { return memmem(piece, n, "FORUM>", 6) != nullptr; }
+
 int message_number(const char* w, long* number) {
   if (w[0] < '0' || w[0] > '9') return 0;
   long n = 0;

@@ -29,7 +29,7 @@ bool is_prompt_line() {
 }  // namespace
 
 int topic_list_load(int sig, const char* capture, bool user_file) {
-  FILE* in = dos_fopen(capture, "rb");
+  FILE* in = pieces_fopen(capture);
   if (!in) {
     notify_beep(2);
     notify_status("File open error!");
