@@ -141,7 +141,8 @@ long find_start(Catalog& C, PieceReader* rd) {
 // An entry's "Date:" line.
 void date_line(Catalog& C, const char* piece, size_t n) {
   char date[24];
-  snprintf(date, sizeof date, "%s%.20s", word(1)[1] == '-' ? "0" : "", word(1));
+  const char* w = word(1);
+  snprintf(date, sizeof date, "%s%.20s", w[0] && w[1] == '-' ? "0" : "", w);
   if (C.state >= 1 || (C.state == kUndecided && words.count < 3)) {
     put(C, piece, n);
     return;
