@@ -4,7 +4,9 @@
 // should be the same.
 //
 // Each import runs in a child process of its own, so its peak resident
-// size is its own.
+// size is its own.  The import ends by syncing the forum file to the disk
+// before the capture may go; a second run with a file table whose sync
+// returns at once shows the import's own share.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <string>
 
 #include "core/settings.h"
+#include "platform/dos.h"
 #include "store/fields.h"
 #include "store/forums.h"
 
@@ -45,18 +48,23 @@ void make_capture(const char* name, size_t bytes) {
   fclose(f);
 }
 
+int no_sync(int) { return 0; }
+
 struct Run {
   double seconds;
   long peak_kb;
 };
 
 // The import of `capture` in a child process.
-Run import_in_child(const char* capture) {
+Run import_in_child(const char* capture, bool sync = true) {
   std::filesystem::remove("PC.FRM");
   std::filesystem::remove("IMPORT.MRK");
   auto t0 = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) {
+    static DosFileOps table = *dos_file_ops_linux();
+    table.sync = no_sync;
+    if (!sync) dos_file_ops_install(&table);
     settings_load();
     field_set(cfg->SigName[0], sizeof cfg->SigName[0], "PC Compatibles", 19);
     cfg->SigCount = 1;
@@ -90,6 +98,7 @@ int main(int argc, char** argv) {
   grep_seconds("BIG.TMP");   // both read a file the page cache holds
   double grep_s = grep_seconds("BIG.TMP");
   Run big = import_in_child("BIG.TMP");
+  Run unsynced = import_in_child("BIG.TMP", false);
   Run little = import_in_child("SMALL.TMP");
   long frm = static_cast<long>(std::filesystem::file_size("PC.FRM"));
 
@@ -98,6 +107,7 @@ int main(int argc, char** argv) {
   printf("import                 %.3f s\n", big.seconds);
   printf("grep -c -- -*-         %.3f s\n", grep_s);
   printf("import / grep          %.2f (aim: at most 5)\n", ratio);
+  printf("import without the sync to disk / grep  %.2f\n", unsynced.seconds / grep_s);
   printf("peak memory, %3zu MB    %ld KB\n", small, little.peak_kb);
   printf("peak memory, %3zu MB    %ld KB\n", megabytes, big.peak_kb);
   printf("forum file (small run) %ld bytes\n", frm);

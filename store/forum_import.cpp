@@ -171,8 +171,14 @@ int forum_capture_append(int sig, const char* capture) {
   if (before < 0) before = 0;
   ImportMark mark{};
   MarkStart from = import_mark_start(&mark, capture, in, before);
+  // The SIG's unread count before the import, and what the import added,
+  // are kept in the mark, so that the count comes out right whether or not
+  // the settings were saved before a run was cut off.
+  int16_t& count = cfg->SigNewCount[sig];
   if (from == kMarkAllIn) {
     fclose(in);
+    count = int16_t(mark.done.downloads + mark.next.downloads);
+    settings_dirty = 1;
     return 0;
   }
   if (from == kMarkFailed) {
@@ -180,6 +186,15 @@ int forum_capture_append(int sig, const char* capture) {
     forum_import_stopped(kImportMark, errno);
     return 1;
   }
+  if (from == kMarkFresh) {
+    mark.done.downloads = count;
+    if (import_mark_save(&mark) != 0) {
+      fclose(in);
+      forum_import_stopped(kImportMark, errno);
+      return 1;
+    }
+  }
+  if (from == kMarkResume) count = int16_t(mark.done.downloads);
   if (from == kMarkResume && before > mark.done.text_end) {
     // A run cut off left part of the capture in the forum file.
     if (dos_truncate(frm, long(mark.done.text_end)) != 0) {
@@ -199,6 +214,7 @@ int forum_capture_append(int sig, const char* capture) {
       forum_import_stopped(capture, EIO);
       return 1;
     }
+    mark.next.downloads = 0;
     import_mark_complete(&mark);
     return 0;
   }
@@ -243,6 +259,7 @@ int forum_capture_append(int sig, const char* capture) {
     cfg->SigHighMsg[sig] = 1;
     settings_dirty = 1;
   }
+  mark.next.downloads = A.added;
   import_mark_complete(&mark);
   return 0;
 }

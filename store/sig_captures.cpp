@@ -42,7 +42,14 @@ int forum_step(int sig, const char* path, bool user_file) {
     return 1;
   }
   if (forum_capture_append(sig, path) != 0) return 1;
-  if (!user_file) dos_remove(path);
+  if (user_file) return 0;
+  // The counts the import raised are on the disk before the capture goes:
+  // a start after a stop in between finds either the capture or them.
+  if (settings_try_save() != 0) {
+    forum_import_stopped("ORVIK.CFG", errno);
+    return 1;
+  }
+  dos_remove(path);
   return 0;
 }
 
