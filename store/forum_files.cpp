@@ -1,5 +1,7 @@
 // store/forum_files.cpp -- the per-SIG file names, status slots, purge,
 // zap and erase of forum files and catalogs.
+#include <strings.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -65,6 +67,17 @@ int purge_copy(FILE* in, const char* work, int mode) {
   return ok ? 0 : 1;
 }
 
+// The program's own files that a SIG's name could also make: a SIG file of
+// that name would overwrite or remove them.
+constexpr const char* kOwnFiles[] = {"mail.tmp", "SESSION.TMP", "FTP.TMP", "MESSAGES.TMP"};
+
+bool is_own_file(const char* name) {
+  for (const char* own : kOwnFiles) {
+    if (strcasecmp(name, own) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int sig_file_name(int sig, const char* extension, char* out, size_t size) {
@@ -80,7 +93,7 @@ int sig_file_name(int sig, const char* extension, char* out, size_t size) {
     if (c < ' ' || c == 127 || c == '/' || c == '\\') return 1;
   }
   if (strncmp(name, "..", 2) == 0 && stem == 2) return 1;
-  if (snprintf(out, size, "%.*s.%s", int(stem), name, extension) >= int(size)) {
+  if (snprintf(out, size, "%.*s.%s", int(stem), name, extension) >= int(size) || is_own_file(out)) {
     out[0] = 0;
     return 1;
   }

@@ -34,7 +34,8 @@ constexpr long kDiskReserve = 6000;   // bytes a file operation leaves free
 
 // "%s.ext" for a SIG: the first word of its name, a full stop, the
 // extension.  1 when the name gives no safe file name (empty, a path, a
-// control character); out is then empty.
+// control character, one of the program's own files such as "mail.tmp");
+// out is then empty.
 int sig_file_name(int sig, const char* extension, char* out, size_t size);
 
 int status_slot_write(const char* path, long offset, int byte);   // 0 written

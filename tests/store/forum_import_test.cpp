@@ -356,6 +356,13 @@ TEST_F(ForumImport, FileNamesFromTheFirstWordOfTheName) {
     EXPECT_EQ(sig_file_name(5, "FRM", out, sizeof out), c.file[0] ? 0 : 1) << c.name;
     EXPECT_STREQ(out, c.file) << c.name;
   }
+  // A forum capture must not be the program's own capture.
+  for (const char* name : {"Mail Order", "session x", "FTP"}) {
+    field_set(cfg->SigName[5], sizeof cfg->SigName[5], name, 19);
+    char out[32];
+    EXPECT_EQ(sig_file_name(5, "TMP", out, sizeof out), 1) << name;
+    EXPECT_EQ(sig_file_name(5, "FRM", out, sizeof out), 0) << name;
+  }
 }
 
 // Slots: unread (CR), read 2, saved 1, deleted 4.
