@@ -35,17 +35,26 @@ struct Append {
   int added;             // messages added in this run
   int sig;
   std::vector<long> known;   // message numbers in the forum file, sorted
+  size_t held;               // bytes in block not yet written
+  char block[1 << 16];       // what goes to the forum file, in large writes
 };
 
 bool is(const char* w, const char* text) { return strcmp(w, text) == 0; }
 
-void put(Append& A, const char* data, size_t n) {
-  if (A.failed || n == 0) return;
-  if (fwrite(data, 1, n, A.out) != n) {
+void flush_block(Append& A) {
+  if (A.failed || A.held == 0) return;
+  if (fwrite(A.block, 1, A.held, A.out) != A.held) {
     A.failed = true;
     A.error = errno;
-    return;
   }
+  A.held = 0;
+}
+
+void put(Append& A, const char* data, size_t n) {
+  if (A.failed || n == 0) return;
+  if (A.held + n > sizeof A.block) flush_block(A);
+  memcpy(A.block + A.held, data, n);
+  A.held += n;
   A.out_end += long(n);
 }
 
@@ -218,7 +227,8 @@ int forum_capture_append(int sig, const char* capture) {
     import_mark_complete(&mark);
     return 0;
   }
-  Append A{};
+  auto append = std::make_unique<Append>();
+  Append& A = *append;
   A.sig = sig;
   known_numbers(frm, A.known);
   A.out = dos_fopen(frm, "ab");
@@ -228,7 +238,6 @@ int forum_capture_append(int sig, const char* capture) {
     forum_import_stopped(frm, errno);
     return 1;
   }
-  setvbuf(A.out, nullptr, _IOFBF, 1 << 16);
   A.out_end = A.committed = before;
   char text[80];
   snprintf(text, sizeof text, "Appending %.20s Message File...", cfg->SigName[sig]);
@@ -237,6 +246,7 @@ int forum_capture_append(int sig, const char* capture) {
   char piece[kPiece + 1];
   size_t n;
   while (!A.failed && (n = piece_next(rd.get(), piece)) > 0) take(A, piece, n);
+  flush_block(A);
   bool read_error = pieces_failed(rd.get());
   fclose(in);
   if (fclose(A.out) != 0 && !A.failed) {
