@@ -234,6 +234,29 @@ void expect_forum_once(int run) {
   EXPECT_EQ(int(cfg->SigNewCount[0]), kForumMessages) << "run " << run;
 }
 
+// A forum capture that cannot be imported (here the forum file cannot be
+// opened) is never overwritten: no session starts.
+TEST_F(ImportKill, NoSessionWhileAForumCaptureIsNotImported) {
+  const std::string capture = forum_capture_of(10);
+  forum_left_over("full", capture);
+  ASSERT_EQ(mkdir("PC.FRM", 0700), 0);
+  write_file("keys.txt", "<Dump><F1><Dump><F10>");
+  setenv("ORVIK_DUMP", "dump.txt", 1);
+  int rc = orvik_finish(orvik_start({}, dir_ + "/full/keys.txt"), 20);
+  unsetenv("ORVIK_DUMP");
+  EXPECT_EQ(rc, 0) << read_file("out.txt") << read_file("dump.txt");
+  std::string dump = read_file("dump.txt");
+  // At the start, and again when F1 would start a session.
+  size_t first = dump.find("Import stopped: PC.FRM: Is a directory");
+  ASSERT_NE(first, std::string::npos) << dump;
+  EXPECT_NE(dump.find("Import stopped: PC.FRM: Is a directory", first + 1), std::string::npos) << dump;
+  EXPECT_EQ(read_file("PC.TMP"), capture);
+  EXPECT_FALSE(file_exists("SESSION.TMP"));
+  import_reset();
+  EXPECT_EQ(captures_waiting(), 1);
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+}
+
 TEST_F(ImportKill, TheNextStartFinishesAForumImportAndStoresEveryMessageOnce) {
   const int runs = orvik_kill_runs(6);
   const std::string capture = forum_capture_of(kForumMessages);
