@@ -68,7 +68,7 @@ Run import_in_child(const char* capture, bool sync = true) {
     settings_load();
     field_set(cfg->SigName[0], sizeof cfg->SigName[0], "PC Compatibles", 19);
     cfg->SigCount = 1;
-    _exit(forum_capture_append(0, capture) == 0 ? 0 : 1);
+    _exit(forum_capture_append(0, capture, false) == 0 ? 0 : 1);
   }
   int status = 0;
   rusage use{};

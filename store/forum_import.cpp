@@ -168,7 +168,7 @@ void undo(Append& A, const char* frm, long before) {
 
 }  // namespace
 
-int forum_capture_append(int sig, const char* capture) {
+int forum_capture_append(int sig, const char* capture, bool user_file) {
   char frm[32];
   if (sig_file_name(sig, "FRM", frm, sizeof frm) != 0) return 1;
   FILE* in = pieces_fopen(capture);
@@ -182,12 +182,17 @@ int forum_capture_append(int sig, const char* capture) {
   MarkStart from = import_mark_start(&mark, capture, in, before);
   // The SIG's unread count before the import, and what the import added,
   // are kept in the mark, so that the count comes out right whether or not
-  // the settings were saved before a run was cut off.
+  // the settings were saved before a run was cut off.  (A user's file
+  // imported again later finds the count changed by the reading since.)
   int16_t& count = cfg->SigNewCount[sig];
   if (from == kMarkAllIn) {
     fclose(in);
-    count = int16_t(mark.done.downloads + mark.next.downloads);
-    settings_dirty = 1;
+    if (user_file) {
+      notify_status("This file was imported before.");
+    } else {
+      count = int16_t(mark.done.downloads + mark.next.downloads);
+      settings_dirty = 1;
+    }
     return 0;
   }
   if (from == kMarkFailed) {
@@ -203,7 +208,7 @@ int forum_capture_append(int sig, const char* capture) {
       return 1;
     }
   }
-  if (from == kMarkResume) count = int16_t(mark.done.downloads);
+  if (from == kMarkResume && !user_file) count = int16_t(mark.done.downloads);
   if (from == kMarkResume && before > mark.done.text_end) {
     // A run cut off left part of the capture in the forum file.
     if (dos_truncate(frm, long(mark.done.text_end)) != 0) {

@@ -59,7 +59,7 @@ int date_is_not_newer(const char* date_word, const char* time_word);
 
 // The steps of the import, for the current SIG.  0 done (nothing to
 // import counts as done); 1 a failure, the store as it was.
-int forum_capture_append(int sig, const char* capture);
+int forum_capture_append(int sig, const char* capture, bool user_file);
 int topic_list_load(int sig, const char* capture, bool user_file);
 int catalog_capture_add(int sig, const char* capture, bool user_file);
 

@@ -41,7 +41,7 @@ int forum_step(int sig, const char* path, bool user_file) {
     no_room("No diskspace to append %.20s Forum!", sig, user_file);
     return 1;
   }
-  if (forum_capture_append(sig, path) != 0) return 1;
+  if (forum_capture_append(sig, path, user_file) != 0) return 1;
   if (user_file) return 0;
   // The counts the import raised are on the disk before the capture goes:
   // a start after a stop in between finds either the capture or them.

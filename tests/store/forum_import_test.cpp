@@ -76,7 +76,7 @@ const std::string kStored = crlf(
 // prompts is not a message, a header on the prompt's own line is one.
 TEST_F(ForumImport, MessagesFromTheStartSearchOnWithSlotsAndSeparators) {
   write_file("PC.TMP", fixture("forum_read.cap"));
-  ASSERT_EQ(forum_capture_append(kPc, "PC.TMP"), 0);
+  ASSERT_EQ(forum_capture_append(kPc, "PC.TMP", false), 0);
   EXPECT_EQ(read_file("PC.FRM"), kStored);
   EXPECT_EQ(int(cfg->SigNewCount[kPc]), 3);
   EXPECT_EQ(int(cfg->SigHighMsg[kPc]), 1);
@@ -95,7 +95,7 @@ TEST_F(ForumImport, NothingBeforeAPromptAndItsSeparator) {
   for (const char* capture : captures) {
     SCOPED_TRACE(capture);
     write_file("PC.TMP", capture);
-    EXPECT_EQ(forum_capture_append(kPc, "PC.TMP"), 0);
+    EXPECT_EQ(forum_capture_append(kPc, "PC.TMP", false), 0);
     EXPECT_FALSE(file_exists("PC.FRM"));
     EXPECT_EQ(int(cfg->SigNewCount[kPc]), 0);
   }
@@ -107,20 +107,20 @@ TEST_F(ForumImport, ReadAgainAfterACutOffListingStoresEachMessageOnce) {
   std::string cut = fixture("forum_read.cap");
   cut = cut.substr(0, cut.find("Two buttons."));   // 108 whole, 109 broken off
   write_file("PC.TMP", cut);
-  ASSERT_EQ(forum_capture_append(kPc, "PC.TMP"), 0);
+  ASSERT_EQ(forum_capture_append(kPc, "PC.TMP", false), 0);
   EXPECT_EQ(read_file("PC.FRM"), kStored.substr(0, kStored.find("109 ")));
   EXPECT_EQ(int(cfg->SigNewCount[kPc]), 1);
 
   write_file("PC.TMP", fixture("forum_read.cap"));
-  ASSERT_EQ(forum_capture_append(kPc, "PC.TMP"), 0);
+  ASSERT_EQ(forum_capture_append(kPc, "PC.TMP", false), 0);
   std::string frm = read_file("PC.FRM");
   EXPECT_EQ(frm, kStored.substr(0, kStored.find("109 ")) + "\r\n" + kStored.substr(kStored.find("109 ")));
   EXPECT_EQ(int(cfg->SigNewCount[kPc]), 3);
 
   // Read a third time: nothing new, and the file does not grow.
-  ASSERT_EQ(forum_capture_append(kPc, "PC.TMP"), 0);   // a capture imported whole is not read again
+  ASSERT_EQ(forum_capture_append(kPc, "PC.TMP", false), 0);   // a capture imported whole is not read again
   write_file("PC.TMP", fixture("forum_read.cap") + "\r\n");
-  ASSERT_EQ(forum_capture_append(kPc, "PC.TMP"), 0);
+  ASSERT_EQ(forum_capture_append(kPc, "PC.TMP", false), 0);
   EXPECT_EQ(read_file("PC.FRM"), frm);
   EXPECT_EQ(int(cfg->SigNewCount[kPc]), 3);
 }
@@ -135,7 +135,7 @@ TEST_F(ForumImport, ARunCutOffIsDoneAgainWhole) {
   ASSERT_EQ(import_mark_start(&mark, "PC.TMP", in, dos_file_size("PC.FRM")), kMarkFresh);
   fclose(in);
   write_file("PC.FRM", read_file("PC.FRM") + "\r\n108 17-DEC-2026 Software 10:17\r\nRE: Ed");
-  ASSERT_EQ(forum_capture_append(kPc, "PC.TMP"), 0);
+  ASSERT_EQ(forum_capture_append(kPc, "PC.TMP", false), 0);
   EXPECT_EQ(read_file("PC.FRM"), "\r\nOLD\r\n-*-\r\n\r\n" + kStored);
   EXPECT_EQ(int(cfg->SigNewCount[kPc]), 3);
 }
@@ -333,6 +333,11 @@ TEST_F(ForumImport, UserFilesAreImportedAndKept) {
   EXPECT_EQ(forum_file_load("saved.cap"), 0);
   EXPECT_EQ(read_file("PC.FRM"), kStored);
   EXPECT_TRUE(file_exists("saved.cap"));
+  cfg->SigNewCount[kPc] = 1;   // two of the three read since
+  EXPECT_EQ(forum_file_load("saved.cap"), 0);
+  EXPECT_STREQ(notify_last_status(), "This file was imported before.");
+  EXPECT_EQ(read_file("PC.FRM"), kStored);
+  EXPECT_EQ(int(cfg->SigNewCount[kPc]), 1);
   EXPECT_EQ(forum_file_load("nothere.cap"), 1);
   EXPECT_STREQ(notify_last_status(), " File not found.");
 

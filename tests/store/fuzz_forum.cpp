@@ -71,12 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (data[0] % 3) {
     case 0: {
       put("PC.FRM", kOldForum, sizeof kOldForum - 1);
-      if (forum_capture_append(0, "in.cap") != 0) abort();
+      if (forum_capture_append(0, "in.cap", false) != 0) abort();
       std::string once = get("PC.FRM");
       fuzz_check(once.compare(0, sizeof kOldForum - 1, kOldForum) == 0);
       int count = cfg->SigNewCount[0];
       put("again.cap", data + 1, size - 1);
-      fuzz_check(forum_capture_append(0, "again.cap") == 0);
+      fuzz_check(forum_capture_append(0, "again.cap", false) == 0);
       fuzz_check(get("PC.FRM") == once);
       fuzz_check(cfg->SigNewCount[0] == count);
       break;
