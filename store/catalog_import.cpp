@@ -266,7 +266,7 @@ int catalog_capture_add(int sig, const char* capture, bool user_file) {
   if (sig_file_name(sig, "DBS", dbs, sizeof dbs) != 0 || sig_file_name(sig, "DMP", dmp, sizeof dmp) != 0) return 1;
   FILE* in = pieces_fopen(capture);
   if (!in) {
-    forum_import_stopped(capture, errno);
+    forum_import_stopped(capture, errno, 3);
     return 1;
   }
   ImportMark mark{};
@@ -297,8 +297,7 @@ int catalog_capture_add(int sig, const char* capture, bool user_file) {
   C->out = dos_fopen(dmp, "wb");
   if (!C->out) {
     fclose(in);
-    notify_beep(3);
-    forum_import_stopped(dmp, errno);
+    forum_import_stopped(dmp, errno, 3);
     return 1;
   }
   put(*C, "\r\n", 2);

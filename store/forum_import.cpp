@@ -173,7 +173,7 @@ int forum_capture_append(int sig, const char* capture, bool user_file) {
   if (sig_file_name(sig, "FRM", frm, sizeof frm) != 0) return 1;
   FILE* in = pieces_fopen(capture);
   if (!in) {
-    forum_import_stopped(capture, errno);
+    forum_import_stopped(capture, errno, 3);
     return 1;
   }
   long before = dos_file_size(frm);
@@ -239,8 +239,7 @@ int forum_capture_append(int sig, const char* capture, bool user_file) {
   A.out = dos_fopen(frm, "ab");
   if (!A.out) {
     fclose(in);
-    notify_beep(3);
-    forum_import_stopped(frm, errno);
+    forum_import_stopped(frm, errno, 3);
     return 1;
   }
   A.out_end = A.committed = before;

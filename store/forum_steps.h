@@ -12,5 +12,6 @@ int piece_first_word_is(const char* piece, size_t n, const char* w);
 int piece_may_hold_prompt(const char* piece, size_t n);
 // 1 when the word is a message number: it begins with a digit and is above 0.
 int message_number(const char* w, long* number);
-// A file operation of an import failed: two bells and the reason, held.
-void forum_import_stopped(const char* file, int error);
+// A file operation of an import failed: bells (two for a read or write,
+// three for a file that cannot be opened) and the reason, held.
+void forum_import_stopped(const char* file, int error, int bells = 2);

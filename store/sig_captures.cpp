@@ -132,8 +132,8 @@ int message_number(const char* w, long* number) {
   return n > 0 ? 1 : 0;
 }
 
-void forum_import_stopped(const char* file, int error) {
-  notify_beep(2);
+void forum_import_stopped(const char* file, int error, int bells) {
+  notify_beep(bells);
   char text[kDosPath + 64];
   snprintf(text, sizeof text, "Import stopped: %s: %s", file, strerror(error));
   notify_status(text);
