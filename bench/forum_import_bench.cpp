@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -95,17 +96,25 @@ int main(int argc, char** argv) {
   make_capture("BIG.TMP", megabytes << 20);
   make_capture("SMALL.TMP", small << 20);
 
-  grep_seconds("BIG.TMP");   // both read a file the page cache holds
-  double grep_s = grep_seconds("BIG.TMP");
-  Run big = import_in_child("BIG.TMP");
-  Run unsynced = import_in_child("BIG.TMP", false);
+  // Both read a file the page cache holds; each the best of three rounds,
+  // taken in turn, so that a busy machine weighs on both alike.
+  grep_seconds("BIG.TMP");
+  double grep_s = 1e9;
+  Run big{1e9, 0}, unsynced{1e9, 0};
+  for (int round = 0; round < 3; round++) {
+    grep_s = std::min(grep_s, grep_seconds("BIG.TMP"));
+    Run r = import_in_child("BIG.TMP");
+    if (r.seconds < big.seconds) big = r;
+    r = import_in_child("BIG.TMP", false);
+    if (r.seconds < unsynced.seconds) unsynced = r;
+  }
   Run little = import_in_child("SMALL.TMP");
   long frm = static_cast<long>(std::filesystem::file_size("PC.FRM"));
 
   double ratio = big.seconds / grep_s;
   printf("forum capture          %zu MB\n", megabytes);
-  printf("import                 %.3f s\n", big.seconds);
-  printf("grep -c -- -*-         %.3f s\n", grep_s);
+  printf("import                 %.3f s (best of 3)\n", big.seconds);
+  printf("grep -c -- -*-         %.3f s (best of 3)\n", grep_s);
   printf("import / grep          %.2f (aim: at most 5)\n", ratio);
   printf("import without the sync to disk / grep  %.2f\n", unsynced.seconds / grep_s);
   printf("peak memory, %3zu MB    %ld KB\n", small, little.peak_kb);

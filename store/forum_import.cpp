@@ -24,6 +24,8 @@
 
 namespace {
 
+constexpr long kWritebackEvery = 4L << 20;
+
 struct Append {
   FILE* out;
   long out_end;          // the forum file's length as written
@@ -35,6 +37,8 @@ struct Append {
   int added;             // messages added in this run
   int sig;
   std::vector<long> known;   // message numbers in the forum file, sorted
+  const char* frm;
+  long written_back;         // the forum file's length when its writing to disk was last started
   size_t held;               // bytes in block not yet written
   char block[1 << 16];       // what goes to the forum file, in large writes
 };
@@ -48,6 +52,11 @@ void flush_block(Append& A) {
     A.error = errno;
   }
   A.held = 0;
+  // A long import has the disk write as it goes, not all at the end.
+  if (!A.failed && A.out_end - A.written_back >= kWritebackEvery && fflush(A.out) == 0) {
+    dos_writeback(A.frm);
+    A.written_back = A.out_end;
+  }
 }
 
 void put(Append& A, const char* data, size_t n) {
@@ -235,6 +244,7 @@ int forum_capture_append(int sig, const char* capture, bool user_file) {
   auto append = std::make_unique<Append>();
   Append& A = *append;
   A.sig = sig;
+  A.frm = frm;
   known_numbers(frm, A.known);
   A.out = dos_fopen(frm, "ab");
   if (!A.out) {
@@ -242,7 +252,7 @@ int forum_capture_append(int sig, const char* capture, bool user_file) {
     forum_import_stopped(frm, errno, 3);
     return 1;
   }
-  A.out_end = A.committed = before;
+  A.out_end = A.committed = A.written_back = before;
   char text[80];
   snprintf(text, sizeof text, "Appending %.20s Message File...", cfg->SigName[sig]);
   notify_status(text);

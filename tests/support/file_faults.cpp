@@ -58,8 +58,10 @@ uint64_t f_free_space(const char* dir) {
   return faults.free_space_set ? faults.free_space : linux_ops().free_space(dir);
 }
 
-constexpr DosFileOps kCounting = {f_open,  f_read,   f_write,  f_seek,      f_sync, f_truncate,
-                                  f_close, f_rename, f_remove, f_free_space};
+int f_writeback(int fd) { return linux_ops().writeback(fd); }
+
+constexpr DosFileOps kCounting = {f_open,  f_read,   f_write,  f_seek,       f_sync,     f_truncate,
+                                  f_close, f_rename, f_remove, f_free_space, f_writeback};
 
 }  // namespace
 
