@@ -10,7 +10,9 @@ namespace {
 struct Recorder {
   std::string status;
   std::string session;
+  std::string question;
   int beeps = 0;
+  int answer = 0;
 };
 
 Recorder rec;
@@ -23,7 +25,12 @@ void rec_session(const char* text) {
   if (rec.session.size() > (1u << 20)) rec.session.erase(0, rec.session.size() - (1u << 19));
 }
 
-const NotifyOps kRecorder = {rec_status, rec_hold, rec_beep, rec_session};
+int rec_ask(const char* question) {
+  rec.question = question ? question : "";
+  return rec.answer;
+}
+
+const NotifyOps kRecorder = {rec_status, rec_hold, rec_beep, rec_session, rec_ask};
 NotifyOps ops = kRecorder;
 
 }  // namespace
@@ -34,6 +41,7 @@ void notify_install(const NotifyOps* o) {
   if (o->hold) ops.hold = o->hold;
   if (o->beep) ops.beep = o->beep;
   if (o->session) ops.session = o->session;
+  if (o->ask) ops.ask = o->ask;
 }
 
 void notify_reset() {
@@ -45,6 +53,7 @@ void notify_status(const char* text) { ops.status(text); }
 void notify_hold() { ops.hold(); }
 void notify_beep(int times) { ops.beep(times); }
 void notify_session(const char* text) { ops.session(text); }
+int notify_ask(const char* question) { return ops.ask(question); }
 
 void notify_sessionf(const char* fmt, ...) {
   char buf[1024];
@@ -58,3 +67,5 @@ void notify_sessionf(const char* fmt, ...) {
 const char* notify_last_status() { return rec.status.c_str(); }
 int notify_beep_count() { return rec.beeps; }
 const char* notify_session_text() { return rec.session.c_str(); }
+const char* notify_last_question() { return rec.question.c_str(); }
+void notify_answer_set(int yes) { rec.answer = yes; }

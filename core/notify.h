@@ -11,6 +11,7 @@ struct NotifyOps {
   void (*hold)();                         // keep the message until a key is pressed
   void (*beep)(int times);                // warning beeps
   void (*session)(const char* text);      // text for the session screen
+  int (*ask)(const char* question);       // a yes/no question: 1 yes
 };
 
 void notify_install(const NotifyOps* ops);  // null entries keep the built-in ones
@@ -20,9 +21,12 @@ void notify_status(const char* text);
 void notify_hold();
 void notify_beep(int times);
 void notify_session(const char* text);
+int notify_ask(const char* question);      // 1 when the user answers yes
 void notify_sessionf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // The built-in recorder (tests).
 const char* notify_last_status();
 int notify_beep_count();
 const char* notify_session_text();   // everything shown on the session screen since reset
+const char* notify_last_question();
+void notify_answer_set(int yes);     // how the recorder answers questions (no until set)

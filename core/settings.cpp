@@ -138,6 +138,12 @@ void settings_save() {
   settings_dirty = 0;
 }
 
+int settings_try_save() {
+  if (!write_record()) return 1;
+  settings_dirty = 0;
+  return 0;
+}
+
 void settings_defaults() {
   memset(cfg->Username, 0, sizeof cfg->Username);
   memset(cfg->Password, 0, sizeof cfg->Password);

@@ -111,6 +111,7 @@ constexpr const char* kDefaultDialPrefix = "ATV1&C1&D2DT";
 
 void settings_load();        // reads ORVIK.CFG, creating it when missing
 void settings_save();        // writes the whole record back
+int settings_try_save();     // the same, 0 written; a failure leaves ORVIK.CFG as it was
 void settings_defaults();    // the defaults, in memory only
 void settings_write_new();   // finishing defaults, then write the file
 void sig_table_clear();      // empties all 32 SIG entries

@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -203,12 +202,6 @@ int dos_find_next(DosFind* f) {
 void dos_find_close(DosFind* f) {
   if (f->dir) closedir(static_cast<DIR*>(f->dir));
   f->dir = nullptr;
-}
-
-uint64_t dos_free_space() {
-  struct statvfs sv;
-  if (statvfs(".", &sv) != 0) return 0;
-  return uint64_t(sv.f_bavail) * uint64_t(sv.f_frsize);
 }
 
 DosDate dos_today() {

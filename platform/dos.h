@@ -45,6 +45,8 @@ struct DosFileOps {
   int (*close)(int fd);                                     // 0 ok
   int (*rename)(const char* from, const char* to);          // replaces `to`; 0 ok
   int (*remove)(const char* path);                          // 0 ok
+  uint64_t (*free_space)(const char* dir);                  // bytes free on its file system
+  int (*writeback)(int fd);                                 // starts writing to the disk; 0 ok
 };
 
 // Installs a table; null puts the Linux one back.  Returns the one replaced.
@@ -62,6 +64,10 @@ int dos_remove(const char* name);           // 0 removed
 int dos_rename(const char* from, const char* to);  // 0 renamed (an existing target fails)
 int dos_replace(const char* from, const char* to); // 0: `from` took the place of `to` at once
 int dos_truncate(const char* name, long length);   // 0: cut to `length` bytes
+int dos_sync(const char* name);                    // 0: what was written to it is on the disk
+// Starts writing what was written to it to the disk, without waiting, so
+// that a dos_sync after a long write has less left to wait for.
+void dos_writeback(const char* name);
 // Writes a whole file or nothing: the bytes go to "<name>.new", reach the
 // disk, and that file is renamed over `name`, so `name` never exists torn,
 // short or empty.  `owner_only` makes it readable by its owner alone.

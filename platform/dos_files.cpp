@@ -2,6 +2,7 @@
 // renames and whole-file saves built on it.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,9 +24,16 @@ int linux_truncate(int fd, long length) { return ftruncate(fd, length); }
 int linux_close(int fd) { return close(fd); }
 int linux_rename(const char* from, const char* to) { return rename(from, to); }
 int linux_remove(const char* path) { return unlink(path); }
+int linux_writeback(int fd) { return sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
+uint64_t linux_free_space(const char* dir) {
+  struct statvfs sv;
+  if (statvfs(dir, &sv) != 0) return 0;
+  return uint64_t(sv.f_bavail) * uint64_t(sv.f_frsize);
+}
 
 constexpr DosFileOps kLinux = {linux_open,     linux_read,  linux_write,  linux_seek,  linux_sync,
-                               linux_truncate, linux_close, linux_rename, linux_remove};
+                               linux_truncate, linux_close, linux_rename, linux_remove,
+                               linux_free_space, linux_writeback};
 
 const DosFileOps* ops = &kLinux;
 
@@ -188,6 +196,29 @@ int dos_truncate(const char* name, long length) {
   }
   return ops->close(fd) == 0 ? 0 : 1;
 }
+
+int dos_sync(const char* name) {
+  char real[kDosPath];
+  dos_resolve(name, real);
+  int fd = ops->open(kDosHere, real, O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) return 1;
+  if (ops->sync(fd) != 0) {
+    close_keeping_errno(fd);
+    return 1;
+  }
+  return ops->close(fd) == 0 ? 0 : 1;
+}
+
+void dos_writeback(const char* name) {
+  char real[kDosPath];
+  dos_resolve(name, real);
+  int fd = ops->open(kDosHere, real, O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) return;
+  ops->writeback(fd);
+  ops->close(fd);
+}
+
+uint64_t dos_free_space() { return ops->free_space("."); }
 
 int dos_save_whole(const char* name, const void* data, size_t size, bool owner_only) {
   char target[kDosPath];

@@ -19,6 +19,8 @@ void session_end() {
   }
   if (app.captures_waiting) app.session_completed = 1;
   import_flags.disk_full = reader.write_error;
+  memcpy(import_flags.sig_forum_captured, reader.sig_forum_captured, sizeof import_flags.sig_forum_captured);
+  memcpy(import_flags.sig_db_captured, reader.sig_db_captured, sizeof import_flags.sig_db_captured);
   interp.automation_active = 0;
   app.session_kind = 0;
   session.manual_mode = 0;

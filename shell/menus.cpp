@@ -12,6 +12,7 @@
 #include "shell/dialogs.h"
 #include "shell/lists.h"
 #include "shell/mail_desk.h"
+#include "shell/import_menu.h"
 #include "shell/menu_actions.h"
 #include "shell/schedule.h"
 #include "shell/sig_menu.h"
@@ -137,9 +138,9 @@ const ItemSpec kItems[] = {
     {&ShellMenus::utilities, "Zero Message Counter", 0, 4, zero_counter_action, nullptr, nullptr, nullptr},
 
     // Import Options.
-    {&ShellMenus::import_options, "Email Messages", 0, 4, import_mail_action, nullptr, nullptr, "Import EMAIL Messages"},
-    {&ShellMenus::import_options, "Forum Messages", 0, 4, NA, nullptr, nullptr, "Import FORUM Messages"},
-    {&ShellMenus::import_options, "Database Files", 0, 4, NA, nullptr, nullptr, "Import DATABASE Catalogs"},
+    {&ShellMenus::import_options, "Email Messages", 0, 4, import_file_action, nullptr, nullptr, "Import EMAIL Messages"},
+    {&ShellMenus::import_options, "Forum Messages", 0, 4, import_file_action, nullptr, nullptr, "Import FORUM Messages"},
+    {&ShellMenus::import_options, "Database Files", 0, 4, import_file_action, nullptr, nullptr, "Import DATABASE Catalogs"},
 
     // SIG Edit Options.
     {&ShellMenus::sig_edit, "Edit SIG Name", 0, 4, edit_sig_name_action, nullptr, nullptr, nullptr},

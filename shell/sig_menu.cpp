@@ -20,20 +20,15 @@
 #include "shell/status.h"
 #include "shell/toggles.h"
 #include "store/fields.h"
+#include "store/forums.h"
 #include "store/mailbox.h"
 #include "store/sigs.h"
-
-void sig_file_name(const char* ext, char* out, size_t size) {
-  const char* name = current_sig_name();
-  size_t n = strcspn(name, " ");
-  snprintf(out, size, "%.*s%s", int(n), name, ext);
-}
 
 namespace {
 
 int reader_check(const char* ext, const char* before, const char* after) {
   char file[40];
-  sig_file_name(ext, file, sizeof file);
+  sig_file_name(current_sig, ext, file, sizeof file);
   if (dos_exists(file)) return item_not_available(0);
   kit_beep();
   char text[96];
@@ -123,16 +118,16 @@ int sig_item_action(int item) {
   return 0;
 }
 
-int forum_reader_action(int) { return reader_check(".FRM", " No messages on file from ", " Forum!"); }
+int forum_reader_action(int) { return reader_check("FRM", " No messages on file from ", " Forum!"); }
 
 int database_reader_action(int) {
-  return reader_check(".DBS", " No files are cataloged in ", " Database!");
+  return reader_check("DBS", " No files are cataloged in ", " Database!");
 }
 
 // Asks for a message number; a new one becomes the SIG's reader marker.
 int jump_action(int item) {
   char file[40];
-  sig_file_name(".FRM", file, sizeof file);
+  sig_file_name(current_sig, "FRM", file, sizeof file);
   if (!dos_exists(file)) return forum_reader_action(item);
   long n;
   if (ask_message_number("Message Number:", 12, cfg->SigDiskPtr[current_sig], &n) != 0) return 0;

@@ -8,7 +8,6 @@
 const char* current_sig_name();
 // A file of the current SIG: the first word of its name and the extension
 // (".FRM", ".DBS", ".CMD").
-void sig_file_name(const char* ext, char* out, size_t size);
 
 // 0 when the current SIG's topic list is known; otherwise a beep, "You must
 // login first to initialize the SIG topics." (held) and 1.

@@ -20,6 +20,7 @@
 #include "shell/sig_picker.h"
 #include "shell/toggles.h"
 #include "shell/status.h"
+#include "store/forums.h"
 #include "store/sigs.h"
 
 namespace {
@@ -189,8 +190,7 @@ int aux_script_action(int) {
     sig_options[kOptionAuxScript] = 0;
   } else if (edit == 1) {
     char script[40];
-    sig_file_name(".CMD", script, sizeof script);
-    file_edit(script);
+    if (sig_file_name(current_sig, "CMD", script, sizeof script) == 0) file_edit(script);
   }
   sig_options_commit();
   kit_push_key(kKeyEsc);

@@ -11,6 +11,7 @@
 #include "kit/window.h"
 #include "platform/cleanup.h"
 #include "platform/dos.h"
+#include "shell/dialogs.h"
 
 namespace {
 
@@ -31,7 +32,9 @@ void break_at_menus() { status_show("Ctrl-C: use Quit (Q or F10) to leave ORVIK.
 void notify_to_status(const char* text) { status_show(text); }
 void notify_to_hold() { status_hold(); }
 
-const NotifyOps kStatusOps = {notify_to_status, notify_to_hold, beep_times, nullptr};
+int notify_to_ask(const char* question) { return ask_yes_no(question); }
+
+const NotifyOps kStatusOps = {notify_to_status, notify_to_hold, beep_times, nullptr, notify_to_ask};
 
 }  // namespace
 

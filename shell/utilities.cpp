@@ -168,21 +168,3 @@ int monthly_usage_action(int) {
   status_show_hold(result);
   return 0;
 }
-
-int import_mail_action(int) {
-  if (prompt_line("Filename to Import: ") != 0) return 0;
-  char typed[kLineBufferSize];
-  snprintf(typed, sizeof typed, "%s", words.line);
-  words_split(typed);
-  char file[kLineBufferSize];
-  snprintf(file, sizeof file, "%s", word(0));
-  if (!dos_exists(file) || dos_is_directory(file)) {
-    kit_beep();
-    status_show(" File not found.");
-    return 0;
-  }
-  mail_file_load(file);
-  status_show("");
-  main_window_redraw();
-  return 0;
-}

@@ -1,6 +1,6 @@
 // shell/utilities.h -- the Utilities pull-down's own items: the DOS shell,
 // the modem window, the session file and session log viewers, the monthly
-// usage count, and the import of a message file the user names.
+// usage count.
 #pragma once
 
 int dos_shell_action(int item);
@@ -8,7 +8,6 @@ int modem_window_action(int item);
 int view_session_action(int item);
 int view_log_action(int item);
 int monthly_usage_action(int item);
-int import_mail_action(int item);
 
 // The DOS shell's run of the command processor, for every caller that
 // gives the user a shell: the terminal is handed back to the user (with a

@@ -1,8 +1,9 @@
 // store/captures.cpp -- captures that still wait for their import.
 //
 // Each kind of capture has a row: how to tell that its import is due and
-// how to finish it.  The SIG captures join with rows of their own.
+// how to finish it.
 #include "core/notify.h"
+#include "store/forums.h"
 #include "store/import.h"
 
 namespace {
@@ -15,6 +16,8 @@ struct WaitingCapture {
 
 constexpr WaitingCapture kWaiting[] = {
     {"Importing the mail of the last session...", mail_capture_waiting, mail_capture_finish},
+    {"Importing the forum messages of the last session...", sig_forums_waiting, sig_forums_finish},
+    {"Importing the database catalogs of the last session...", sig_catalogs_waiting, sig_catalogs_finish},
 };
 
 }  // namespace

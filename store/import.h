@@ -16,11 +16,15 @@
 #pragma once
 #include <cstdint>
 
+#include "core/settings.h"
+
 // Left for the import by the session driver and the task scripts.
 struct ImportFlags {
   int16_t mail_expected;   // the session read mail: "mail.tmp" must exist
   int16_t disk_full;       // the session ran out of disk space
   int16_t mail_unfinished; // the import of "mail.tmp" stopped in this run
+  int16_t sig_forum_captured[kMaxSigs];   // per SIG: "%s.TMP" holds a forum read
+  int16_t sig_db_captured[kMaxSigs];      // per SIG: "%s.DB" holds catalog listings
 };
 extern ImportFlags import_flags;
 

@@ -74,3 +74,22 @@ int import_mark_save(ImportMark* m) {
   if (fclose(f) != 0) ok = false;
   return ok ? 0 : 1;
 }
+
+MarkStart import_mark_start(ImportMark* m, const char* capture, FILE* in, long output_length) {
+  ImportMark seen{};
+  ImportMark now{};
+  import_mark_identify(&now, capture, in);
+  if (import_mark_load(&seen) == 0 && import_mark_same_capture(seen, now)) {
+    *m = seen;
+    return seen.complete ? kMarkAllIn : kMarkResume;
+  }
+  now.sequence = seen.sequence;
+  now.done.text_end = output_length;
+  *m = now;
+  return import_mark_save(m) == 0 ? kMarkFresh : kMarkFailed;
+}
+
+int import_mark_complete(ImportMark* m) {
+  m->complete = 1;
+  return import_mark_save(m);
+}

@@ -41,6 +41,16 @@ struct ImportMark {
 };
 #pragma pack(pop)
 
+// An import that stores a capture whole or not at all marks where its
+// output stood before it began (done.text_end).  A capture marked before and
+// not complete was cut off: the caller cuts its output back to that length
+// and imports it again.  A capture not seen before is registered at once.
+// A forum capture's mark also keeps the SIG's unread count before the
+// import (done.downloads) and the messages it added (next.downloads).
+enum MarkStart { kMarkFresh, kMarkResume, kMarkAllIn, kMarkFailed };
+MarkStart import_mark_start(ImportMark* m, const char* capture, FILE* in, long output_length);
+int import_mark_complete(ImportMark* m);   // 0: the mark says the capture is all in
+
 // Fills the capture identity of an open input file.
 void import_mark_identify(ImportMark* m, const char* name, FILE* in);
 bool import_mark_same_capture(const ImportMark& a, const ImportMark& b);

@@ -24,6 +24,7 @@
 #include "core/words.h"
 #include "platform/dos.h"
 #include "store/fields.h"
+#include "store/forums.h"
 #include "store/import.h"
 #include "store/import_mark.h"
 #include "store/mail_io.h"
@@ -517,9 +518,8 @@ void import_reset() {
 
 void captures_import() {
   if (mail_import(nullptr) != 0) return;
-  // The SIG captures (forum, topic list, catalog) are imported after the
-  // mail by the forum import, which joins in here.
   notify_status("Processing SIG files...");
+  sig_captures_load();
 }
 
 int mail_file_load(const char* path) {

@@ -12,6 +12,7 @@
 #include "kit/kit.h"
 #include "platform/clock.h"
 #include "shell/fax.h"
+#include "shell/import_menu.h"
 #include "shell/file_editor.h"
 #include "shell/file_picker.h"
 #include "shell/menus.h"
@@ -176,14 +177,14 @@ TEST_F(Utilities, ImportIntoEditorChecksTheFile) {
 TEST_F(Utilities, ImportingAMailFileAddsItsMessages) {
   int beeps = kit_beep_count();
   keys("nothere.txt<Enter>");
-  import_mail_action(0);
+  import_file_action(0);   // Email Messages
   EXPECT_EQ(kit_beep_count(), beeps + 1);
   EXPECT_EQ(screen_row(24).find(" File not found."), 0u);
   EXPECT_TRUE(items().empty());
 
   write_file("saved.txt", "From: ALICE 14-DEC-2026 09:05\r\nTo: JSMITH\r\nSubj: Lunch\r\n\r\nNoon?\r\n");
   keys("saved.txt<Enter>");
-  import_mail_action(0);
+  import_file_action(0);   // Email Messages
   std::vector<mail_record> all = items();
   ASSERT_EQ(all.size(), 1u);
   EXPECT_STREQ(all[0].from_id, "ALICE");

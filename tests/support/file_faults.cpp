@@ -9,6 +9,8 @@ constexpr int kMostRuns = 20000;   // a loop that never ends is a failure
 
 struct Faults {
   FileFault fault;
+  bool free_space_set;
+  uint64_t free_space;
   int calls[kDosOpCount];
   int counted;
   bool fired;
@@ -52,7 +54,14 @@ int f_close(int fd) {
 int f_rename(const char* from, const char* to) { return strikes(kDosRename) ? -1 : linux_ops().rename(from, to); }
 int f_remove(const char* path) { return strikes(kDosRemove) ? -1 : linux_ops().remove(path); }
 
-constexpr DosFileOps kCounting = {f_open, f_read, f_write, f_seek, f_sync, f_truncate, f_close, f_rename, f_remove};
+uint64_t f_free_space(const char* dir) {
+  return faults.free_space_set ? faults.free_space : linux_ops().free_space(dir);
+}
+
+int f_writeback(int fd) { return linux_ops().writeback(fd); }
+
+constexpr DosFileOps kCounting = {f_open,  f_read,   f_write,  f_seek,       f_sync,     f_truncate,
+                                  f_close, f_rename, f_remove, f_free_space, f_writeback};
 
 }  // namespace
 
@@ -65,6 +74,11 @@ void faults_install(const FileFault& fault) {
   faults = Faults{};
   faults.fault = fault;
   dos_file_ops_install(&kCounting);
+}
+
+void faults_free_space(uint64_t bytes) {
+  faults.free_space_set = true;
+  faults.free_space = bytes;
 }
 
 void faults_remove() { dos_file_ops_install(nullptr); }

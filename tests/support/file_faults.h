@@ -11,6 +11,7 @@
 // succeeded or failed cleanly with the files intact.
 #pragma once
 #include <cerrno>
+#include <cstdint>
 #include <functional>
 #include <ostream>
 
@@ -31,6 +32,9 @@ void PrintTo(const FileFault& fault, std::ostream* out);   // for test names and
 
 void faults_install(const FileFault& fault);   // counts from 0
 void faults_remove();                          // the Linux table again
+// From now on (until the next install) the file system reports this much
+// free space.
+void faults_free_space(uint64_t bytes);
 int faults_calls(DosOp op);                    // calls of `op` since the install
 int faults_counted();                          // calls of the fault's operations so far
 bool faults_fired();                           // the chosen call came and failed

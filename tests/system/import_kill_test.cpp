@@ -1,5 +1,6 @@
-// A kill at any point of a 400-mail import: the next start finishes it
-// before the menu, and every mail is in the mailbox exactly once.
+// A kill at any point of a 400-mail import, or of a 20000-message forum
+// import: the next start finishes it before the menu, and every mail is in
+// the mailbox exactly once, every forum message in the forum file once.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 
 #include "core/notify.h"
 #include "core/settings.h"
+#include "store/fields.h"
 #include "store/import.h"
 #include "store/mailbox.h"
 #include "store/sigs.h"
@@ -184,6 +186,106 @@ TEST_F(ImportKill, TheNextStartFinishesTheImportAndStoresEveryMailOnce) {
   printf("[ kills ] %d starts finishing an import of %d mails killed (whole start %ld us, seed %u): "
          "%d during the import, %ld-%ld stored then; all %d once after the next start\n",
          runs, kMails, whole_us, seed, during, during ? stored_min : 0L, stored_max, kMails);
+}
+
+constexpr int kForumMessages = 20000;
+
+// "PC.TMP" as a session's read leaves it: the prompt, then the messages.
+std::string forum_capture_of(int messages) {
+  std::string out = "PC Compatibles FORUM> READ NEW NS\r\n";
+  for (int i = 1; i <= messages; i++) {
+    std::string n = std::to_string(i);
+    out += n + " 7-DEC-2026 General 09:05\r\nSubject " + n + "\r\nFrom: USER" + n +
+           "  To: ALL\r\n\r\nBody of message " + n + ".\r\n-*-\r\n";
+  }
+  return out + "PC Compatibles FORUM> ";
+}
+
+// A directory whose last session read the PC forum and was stopped before
+// its import.
+void forum_left_over(const std::string& sub, const std::string& capture) {
+  ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+  ASSERT_EQ(chdir(sub.c_str()), 0);
+  settings_load();
+  snprintf(cfg->Username, sizeof cfg->Username, "JSMITH");
+  field_set(cfg->SigName[0], sizeof cfg->SigName[0], "PC Compatibles", 19);
+  cfg->SigCount = 1;
+  cfg->SessionFlags |= kSigMaster;
+  settings_save();
+  sig_table_reset();
+  sig_table_startup();
+  write_file("PC.TMP", capture);
+}
+
+// Each message once and whole, after the slot the import leaves.
+void expect_forum_once(int run) {
+  EXPECT_FALSE(file_exists("PC.TMP")) << "run " << run;
+  std::string frm = read_file("PC.FRM");
+  size_t at = 0;
+  for (int n = 1; n <= kForumMessages; n++) {
+    std::string one = "\r\n" + std::to_string(n) + " 7-DEC-2026 General 09:05\r\nSubject " + std::to_string(n) +
+                      "\r\nFrom: USER" + std::to_string(n) + "  To: ALL\r\n\r\nBody of message " +
+                      std::to_string(n) + ".\r\n-*-\r\n";
+    ASSERT_EQ(frm.compare(at, one.size(), one), 0) << "run " << run << " message " << n;
+    at += one.size();
+  }
+  EXPECT_EQ(frm.substr(at), "\r\n") << "run " << run;
+  settings_load();
+  EXPECT_EQ(int(cfg->SigNewCount[0]), kForumMessages) << "run " << run;
+}
+
+// A forum capture that cannot be imported (here the forum file cannot be
+// opened) is never overwritten: no session starts.
+TEST_F(ImportKill, NoSessionWhileAForumCaptureIsNotImported) {
+  const std::string capture = forum_capture_of(10);
+  forum_left_over("full", capture);
+  ASSERT_EQ(mkdir("PC.FRM", 0700), 0);
+  write_file("keys.txt", "<Dump><F1><Dump><F10>");
+  setenv("ORVIK_DUMP", "dump.txt", 1);
+  int rc = orvik_finish(orvik_start({}, dir_ + "/full/keys.txt"), 20);
+  unsetenv("ORVIK_DUMP");
+  EXPECT_EQ(rc, 0) << read_file("out.txt") << read_file("dump.txt");
+  std::string dump = read_file("dump.txt");
+  // At the start, and again when F1 would start a session.
+  size_t first = dump.find("Import stopped: PC.FRM: Is a directory");
+  ASSERT_NE(first, std::string::npos) << dump;
+  EXPECT_NE(dump.find("Import stopped: PC.FRM: Is a directory", first + 1), std::string::npos) << dump;
+  EXPECT_EQ(read_file("PC.TMP"), capture);
+  EXPECT_FALSE(file_exists("SESSION.TMP"));
+  import_reset();
+  EXPECT_EQ(captures_waiting(), 1);
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+}
+
+TEST_F(ImportKill, TheNextStartFinishesAForumImportAndStoresEveryMessageOnce) {
+  const int runs = orvik_kill_runs(6);
+  const std::string capture = forum_capture_of(kForumMessages);
+  forum_left_over("whole", capture);
+  auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(orvik_finish(orvik_start({}, keys_), 120), 0) << read_file("out.txt");
+  long whole_us = long(std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now() - t0).count());
+  expect_forum_once(-1);
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+
+  unsigned seed = unsigned(time(nullptr));
+  std::mt19937 rng(seed);
+  int during = 0;   // kills that left part of the capture in the forum file
+  for (int i = 0; i < runs; i++) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    forum_left_over(std::string("f").append(std::to_string(i)), capture);
+    orvik_kill_after(orvik_start({}, keys_), long(rng() % unsigned(whole_us + whole_us / 10 + 1)));
+    if (file_exists("PC.TMP") && file_exists("PC.FRM")) during++;
+    ASSERT_EQ(orvik_finish(orvik_start({}, keys_), 120), 0) << read_file("out.txt");
+    expect_forum_once(i);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    if (HasFatalFailure()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(dir_ + "/f" + std::to_string(i), ec);
+  }
+  printf("[ kills ] %d starts finishing a forum import of %d messages killed (whole start %ld us, seed %u): "
+         "%d during the import; all %d once after the next start\n",
+         runs, kForumMessages, whole_us, seed, during, kForumMessages);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // the read methods, and a line dropped at each point of a forum visit.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -20,6 +21,8 @@
 #include "session/hooks.h"
 #include "session/host.h"
 #include "session/line.h"
+#include "store/forums.h"
+#include "store/import.h"
 #include "store/mailbox.h"
 #include "store/sigs.h"
 #include "tasks/plan.h"
@@ -147,6 +150,7 @@ class ForumSession : public ScratchDir {
 
   void run_session() {
     clock_use_scaled(kClockScale);
+    import_reset();
     app.session_kind = 0;
     app.captures_waiting = app.session_completed = 0;
     session_run();
@@ -180,6 +184,14 @@ class ForumSession : public ScratchDir {
 
   std::string capture() { return read_file("PC.TMP"); }
 
+  // What the program does around a session: captures still waiting are
+  // imported before it starts, and what it captured after it ends.
+  void session_then_import() {
+    EXPECT_EQ(captures_finish(), 0);
+    run_session();
+    if (app.session_completed && app.captures_waiting) captures_import();
+  }
+
   std::string state_;
   Service service_;
   int post_ = 0, reply_ = 0;
@@ -200,7 +212,10 @@ std::multiset<int> headers(const std::string& capture) {
     int number = 0;
     char month[4] = "";
     int year = 0;
-    if (sscanf(capture.c_str() + at, "%d %*d-%3[A-Z]-%d", &number, month, &year) == 3 && number > 100) out.insert(number);
+    if (isdigit((unsigned char)capture[at]) &&
+        sscanf(capture.c_str() + at, "%d %*d-%3[A-Z]-%d", &number, month, &year) == 3 && number > 100) {
+      out.insert(number);
+    }
     at = end + 2;
   }
   return out;
@@ -401,6 +416,56 @@ TEST_P(ForumDrop, NothingLostOrDoubled) {
   std::set<int> unread = c.first_visit ? std::set<int>{108} : std::set<int>{103, 104, 105, 106, 107, 108};
   for (int n : unread) EXPECT_TRUE(all.count(n)) << n;
   EXPECT_EQ(state("member(\"PC\")[\"high\"]"), c.first_visit ? "108" : "110");
+}
+
+// The captures of two sessions in the forum file: the newest message of a
+// first visit, then what is new, each message followed by its separator
+// and the empty slot of the next; the count of unread messages raised for
+// each, the captures gone.
+TEST_F(ForumSession, ReadIntoTheForumFile) {
+  ASSERT_NO_FATAL_FAILURE(serve());
+  only_pc_scheduled();
+  session_then_import();
+  std::string frm = read_file("PC.FRM");
+  EXPECT_EQ(headers(frm), (std::multiset<int>{108}));
+  EXPECT_EQ(frm.substr(0, 6), "\r\n108 ");
+  EXPECT_EQ(frm.substr(frm.size() - 7), "-*-\r\n\r\n");
+  EXPECT_EQ(int(cfg->SigNewCount[kPc]), 1);
+  EXPECT_EQ(int(cfg->SigHighMsg[kPc]), 1);
+  EXPECT_FALSE(file_exists("PC.TMP"));
+
+  state("add(\"PC\", number=109, topic=\"Hardware\", subj=\"Mice\", text=\"Two buttons.\\n\")");
+  state("add(\"PC\", number=110, topic=\"General\", subj=\"Printers?\", text=\"Any?\\n\")");
+  session_then_import();
+  frm = read_file("PC.FRM");
+  EXPECT_EQ(headers(frm), (std::multiset<int>{108, 109, 110}));
+  EXPECT_EQ(count_of(frm, "\r\n-*-\r\n\r\n"), 3u);
+  EXPECT_NE(frm.find("\r\n109 "), std::string::npos);
+  EXPECT_NE(frm.find("Two buttons.\r\n-*-\r\n"), std::string::npos);
+  EXPECT_EQ(int(cfg->SigNewCount[kPc]), 3);
+  EXPECT_FALSE(file_exists("PC.TMP"));
+}
+
+// The line drops while the new messages are read: what the forum file got
+// is whole, and the next session (which reads them again, the host's
+// marker not having moved) adds the rest; every message is there once.
+TEST_F(ForumSession, ADropDuringTheReadLosesAndDoublesNothing) {
+  ASSERT_NO_FATAL_FAILURE(serve("\"high\": 102", "\"drop_at\": \"message:3\""));
+  only_pc_scheduled();
+  read_before();
+  session_then_import();
+  std::multiset<int> first = headers(read_file("PC.FRM"));
+  EXPECT_LE(first.size(), 2u);
+  EXPECT_EQ(int(cfg->SigNewCount[kPc]), int(first.size()));
+
+  set_faults("");
+  session_then_import();
+  EXPECT_TRUE(file_exists("session.log"));
+  std::string frm = read_file("PC.FRM");
+  EXPECT_EQ(headers(frm), (std::multiset<int>{103, 104, 105, 106, 107, 108}));
+  EXPECT_EQ(count_of(frm, "\r\n-*-\r\n"), 6u);
+  EXPECT_EQ(int(cfg->SigNewCount[kPc]), 6);
+  EXPECT_FALSE(file_exists("PC.TMP"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, ForumDrop,
