@@ -11,7 +11,8 @@
 #include "platform/dos.h"
 #include "platform/presenter.h"
 #include "shell/dialogs.h"
-#include "shell/menu_actions.h"
+#include "shell/file_editor.h"
+#include "shell/file_picker.h"
 
 namespace {
 
@@ -54,7 +55,18 @@ void program_run() {
   if (status < 0) notify_status(" That program could not be started.");
 }
 
-void not_built() { notify_status(kNotAvailable); }
+// A directory listing: the name chosen is not used further.
+void file_list() { file_pick(0); }
+
+template <int N>
+void notepad() {
+  char name[16];
+  if (N == 0)
+    snprintf(name, sizeof name, "NOTEPAD.TXT");
+  else
+    snprintf(name, sizeof name, "NOTEPAD%d.TXT", N);
+  file_edit(name);
+}
 
 struct HotKey {
   int scan;
@@ -63,15 +75,15 @@ struct HotKey {
 
 const HotKey kHotKeys[] = {
     {0x19, program_run},   // Alt-P
-    {0x21, not_built},     // Alt-F: the file picker
+    {0x21, file_list},     // Alt-F
     {0x26, log_switch},    // Alt-L
     {0x2F, vt100_switch},  // Alt-V
-    {0x31, not_built},     // Alt-N: NOTEPAD.TXT
-    {0x78, not_built},     // Alt-1 .. Alt-5: NOTEPAD1.TXT .. NOTEPAD5.TXT
-    {0x79, not_built},
-    {0x7A, not_built},
-    {0x7B, not_built},
-    {0x7C, not_built},
+    {0x31, notepad<0>},    // Alt-N
+    {0x78, notepad<1>},    // Alt-1 .. Alt-5
+    {0x79, notepad<2>},
+    {0x7A, notepad<3>},
+    {0x7B, notepad<4>},
+    {0x7C, notepad<5>},
 };
 
 }  // namespace

@@ -12,10 +12,9 @@ namespace {
 
 constexpr int kAlt = 256;
 
-// The switches flip and leave the status line clear after their second;
-// the keys of what is not built yet say so.  (The switches' own messages
-// are checked in a real-time session, tests/terminal.)
-TEST_F(ShellTest, HotKeysSwitchOrSayTheyAreNotAvailable) {
+// The switches flip and leave the status line clear after their second.
+// (Their own messages are checked in a real-time session, tests/terminal.)
+TEST_F(ShellTest, HotKeysSwitchTheLogAndTheEmulator) {
   start_shell();
   clock_use_manual(0);   // the switches' second passes at once
   const struct {
@@ -24,9 +23,6 @@ TEST_F(ShellTest, HotKeysSwitchOrSayTheyAreNotAvailable) {
     const char* shown;
   } cases[] = {
       {0x26, 1, 0, ""}, {0x26, 0, 0, ""}, {0x2F, 0, 1, ""}, {0x2F, 0, 0, ""},
-      {0x31, 0, 0, " This function is not available yet."},   // Alt-N
-      {0x7C, 0, 0, " This function is not available yet."},   // Alt-5
-      {0x21, 0, 0, " This function is not available yet."},   // Alt-F
   };
   for (const auto& c : cases) {
     EXPECT_EQ(hot_key(kAlt + c.scan), 1) << c.scan;
@@ -38,6 +34,26 @@ TEST_F(ShellTest, HotKeysSwitchOrSayTheyAreNotAvailable) {
   EXPECT_EQ(hot_key(kAlt + 0x3B), 0);   // F1 is not one
   EXPECT_EQ(hot_key('p'), 0);
   clock_use_real();
+}
+
+// Alt-N and Alt-1 .. Alt-5 edit the notepads, kept when the editor is
+// left; Alt-F lists the files a pattern matches.
+TEST_F(ShellTest, NotepadsAndTheFileListFromAnywhere) {
+  start_shell();
+  write_file("NOTEPAD5.TXT", "older\r\n\x1a");
+  keys("a note<Esc>");
+  EXPECT_EQ(hot_key(kAlt + 0x31), 1);   // Alt-N
+  keys("<End> and more<Esc>");
+  EXPECT_EQ(hot_key(kAlt + 0x7C), 1);   // Alt-5
+  EXPECT_NE(read_file("NOTEPAD.TXT").find("a note"), std::string::npos);
+  EXPECT_NE(read_file("NOTEPAD5.TXT").find("older and more"), std::string::npos);
+  EXPECT_FALSE(file_exists("NOTEPAD1.TXT"));
+
+  keys("NOTE*.TXT<Enter><Dump><Esc>");
+  EXPECT_EQ(hot_key(kAlt + 0x21), 1);   // Alt-F
+  std::string listed = take_dumps();
+  EXPECT_NE(listed.find("NOTEPAD5.TXT"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("NOTEPAD.TXT"), std::string::npos);
 }
 
 // Alt-P starts the program with the words typed and no command processor:

@@ -221,7 +221,7 @@ TEST_F(Realtime, SwitchesAndKeysOfTheSession) {
       {"hidden-words", "<Alt-L>type SHOWN.TXT<Enter>"},
       {"shown-words", "<Esc><Esc>"},                  // Esc in the options beeps and returns
       {"WS>", "<Esc>27"},                             // Ascii download: the capture is on
-      {"capturing session.", "<Alt-N><Alt-1><Alt-V>type COLOUR.TXT<Enter>"},
+      {"capturing session.", "<Alt-N>noted online<Esc><Alt-V>type COLOUR.TXT<Enter>"},
       {"on the emulator", "<Alt-V>/<Enter>"},
       {"WS>", "<Esc>4"},
   };
@@ -234,9 +234,9 @@ TEST_F(Realtime, SwitchesAndKeysOfTheSession) {
   EXPECT_EQ(user.screens[6].find("ONLINE"), std::string::npos);
   EXPECT_NE(user.screens[7].substr(0, 300).find("ONLINE"), std::string::npos) << user.screens[7];
 
-  const std::vector<std::string> want = {" Log OFF", " Log ON", " This function is not available yet.",
-                                         " This function is not available yet."};
+  const std::vector<std::string> want = {" Log OFF", " Log ON"};
   EXPECT_EQ(user.statuses, want);
+  EXPECT_NE(read_file("NOTEPAD.TXT").find("noted online"), std::string::npos);   // Alt-N in the session
   EXPECT_EQ(app.vt100_on, 0);
   std::string captured = read_file("SESSION.TMP");
   EXPECT_EQ(captured.find("hidden-words"), std::string::npos);
