@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "shell/compose.h"
 #include "shell/dialogs.h"
+#include "shell/fax.h"
 #include "shell/mail_view.h"
 #include "shell/status.h"
 #include "store/mailbox.h"
@@ -68,7 +69,12 @@ int file_notice() {
     switch (key) {
       case kKeyEsc: done = true; break;
       case kKeyEnter:
-        if (fax) kit_beep();   // the FAX pages have no viewer yet
+        if (fax) fax_pages(kFaxView);
+        break;
+      case kKeyF5:
+      case kKeyF6:
+        if (fax) fax_pages(key == kKeyF5 ? kFaxDotMatrix : kFaxLaser);
+        else kit_beep();
         break;
       case kKeyF1:
       case kKeyF2:

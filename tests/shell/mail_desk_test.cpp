@@ -1,5 +1,8 @@
 // The mail desk: reading, the scan lists and the composer, driven by keys;
 // checked on the mailbox's side (records and side files) and on screens.
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -572,11 +575,19 @@ TEST_F(MailDesk, FaxItemNoticeAndKeys) {
   snprintf(r.date, sizeof r.date, "10-DEC");
   snprintf(r.file_name, sizeof r.file_name, "SAV0002.BIN");
   ASSERT_EQ(mail_append(), 0);
+  // A stand-in for the outside FAX viewer records how it was started.
+  unsetenv("ORVIK_VRXFAX");
+  write_file("VRXFAX.EXE", "#!/bin/sh\necho \"$*\" >> calls.txt\n");
+  chmod("VRXFAX.EXE", 0755);
   start_shell();
   int beeps = kit_beep_count();
-  email("b<Dump><Enter><F3><F5><F6><F9><Esc><Esc>");
+  // Enter shows both pages (N after the first), F5 and F6 print them; F3 and F9 beep.
+  email("b<Dump><Enter>n<F3><F5><F6><F9><Esc><Esc>");
   expect_golden(take_screens().at(0), "mail_fax_notice");
-  EXPECT_EQ(kit_beep_count() - beeps, 5);
+  EXPECT_EQ(kit_beep_count() - beeps, 2);
+  EXPECT_EQ(read_file("calls.txt"),
+            "SAV0002.001\nSAV0002.002\nSAV0002.001 DPRINT\nSAV0002.002 DPRINT\n"
+            "SAV0002.001 LPRINT\nSAV0002.002 LPRINT\n");
   EXPECT_STREQ(records().at(1).file_name, "SAV0002.BIN");
 }
 
