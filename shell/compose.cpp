@@ -128,10 +128,15 @@ int header_form() {
   mail_record& r = mailbox.rec;
   r.kind = cs.mode == kComposeForum ? kKindForum : cs.internet ? kKindInternet : kKindMail;
   header_labels(1);
+  bool list = cs.mode == kComposeList;
+  if (list) {
+    header_print(0, 0, "List   :");
+    header_print(0, 9, cs.to);
+  }
   bool with_file = cs.mode == kComposeMail || cs.mode == kComposeInternet;
   if (with_file) header_print(0, 35, "Filename:");
   if (cs.mode == kComposeForum) header_print(0, 39, "Topic   :");
-  blank(cs.to, 12);
+  if (!list) blank(cs.to, 12);
   blank(cs.subject, 40);
   blank(cs.file, 33);
   blank(cs.address, 80);
@@ -141,7 +146,7 @@ int header_form() {
     int f = field_define(form, 0, 9, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
                          cs.address, nullptr, "Enter the Internet Address you are sending to", -1);
     field_set_width(form, f, 20);
-  } else if (to_field) {
+  } else if (to_field && !list) {
     field_define(form, 0, 9, "xxxxxxxxxxxx", cs.to, to_check, "Enter the ID you are sending to", -1);
   }
   field_define(form, 1, 9, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", cs.subject, subject_check,
@@ -329,7 +334,7 @@ int record_item() {
     status_hold();
     return 1;
   }
-  bool copies = cs.mode == kComposeMail || (cs.mode == kComposeReply && !cs.internet);
+  bool copies = cs.mode == kComposeMail || cs.mode == kComposeList || (cs.mode == kComposeReply && !cs.internet);
   if (copies && strcmp(cs.to, "INTERNET") == 0) copies = false;
   const char* status = "PENDING";
   if (copies && ask_last_row("Send Carbon Copies?") && carbon_copies(cs.number) > 0) status = "PENDING_CC";
@@ -445,9 +450,13 @@ void windows_close(int msg) {
 
 }  // namespace
 
-int compose_new(ComposeMode mode) {
+namespace {
+
+// A new item of `mode`; `to` the recipient a list message has from the start.
+int compose_run(ComposeMode mode, const char* to) {
   cs = ComposeState{};
   cs.mode = mode;
+  snprintf(cs.to, sizeof cs.to, "%s", to);
   cs.internet = mode == kComposeInternet;
   mail_clear();
   int msg = windows_open();
@@ -471,6 +480,18 @@ int compose_new(ComposeMode mode) {
   }
   windows_close(msg);
   return rc;
+}
+
+}  // namespace
+
+int compose_new(ComposeMode mode) { return compose_run(mode, ""); }
+
+int compose_list(const char* list) {
+  if (!mail_find_list_update(list) || mailbox.rec.state != kStatePending) {
+    kit_beep();
+    mail_new_outgoing(list, list, "", "PENDING", kOriginListUpdate);
+  }
+  return compose_run(kComposeList, list);
 }
 
 int compose_reply() {

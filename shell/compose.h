@@ -13,12 +13,17 @@ enum ComposeMode {
   kComposeForum,      // "CREATE New Forum Message" in the current SIG
   kComposeUpload,     // "FILE Upload To Database": file, title, keywords, description
   kComposeReply,      // F3 in a viewer: an answer to the current item
+  kComposeList,       // "SEND to List": mail to a distribution list
 };
 
 // 0 when an item was recorded; 1 when nothing was (Esc in the form, a
 // refused file, the text not sent).
 int compose_new(ComposeMode mode);
 int compose_reply();    // to the current mailbox item (a received one)
+// Mail to the distribution list `list` ("NAME.DIS"): when the list has no
+// pending list-update item, a beep and one is queued first, so that the
+// service has the list when the mail reaches it.
+int compose_list(const char* list);
 
 // The forum reader's answers to a message it has written to "TMPTXT.$$$":
 // a forum reply in the current SIG (To preset with the author and open to

@@ -10,6 +10,7 @@
 #include "core/words.h"
 #include "kit/keys.h"
 #include "platform/dos.h"
+#include "shell/compose.h"
 #include "shell/dialogs.h"
 #include "shell/file_editor.h"
 #include "shell/file_picker.h"
@@ -128,6 +129,13 @@ int list_edit_action(int) {
   } else {
     kit_beep();
   }
+  return 0;
+}
+
+int list_send_action(int) {
+  char file[kLineBufferSize];
+  if (pick_list(file) != 0) return 0;
+  compose_list(file);
   return 0;
 }
 

@@ -10,6 +10,7 @@
 
 int list_create_action(int item);
 int list_edit_action(int item);
+int list_send_action(int item);   // the composer's list mode
 int list_delete_action(int item);
 
 // A recipient as the list file keeps it (no line end): 0, or 1 when it does not fit.

@@ -170,7 +170,7 @@ const ItemSpec kItems[] = {
     // Broadcast.
     {&ShellMenus::broadcast, "CREATE New List", 0, 4, list_create_action, nullptr, nullptr, "Create New Distribution List"},
     {&ShellMenus::broadcast, "EDIT Old List", 0, 4, list_edit_action, nullptr, nullptr, "Edit Distribution List"},
-    {&ShellMenus::broadcast, "SEND to List", 0, 4, NA, nullptr, nullptr, "Send MAIL message to Distribution List"},
+    {&ShellMenus::broadcast, "SEND to List", 0, 4, list_send_action, nullptr, nullptr, "Send MAIL message to Distribution List"},
     {&ShellMenus::broadcast, "", 0, 2, nullptr, nullptr, nullptr, nullptr},
     {&ShellMenus::broadcast, "DELETE List", 0, 4, list_delete_action, nullptr, nullptr, "Delete a Distribution List"},
 

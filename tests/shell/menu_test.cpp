@@ -206,8 +206,10 @@ TEST_F(MenuTree, SigOptionsPackWithTheirRules) {
 }
 
 TEST_F(MenuTree, UnbuiltFunctionsSaySoOnTheStatusLine) {
+  add_sigs(1);
+  write_file("SIG00.FRM", "\r\n");
   start_shell();
-  keys("e<Enter><Down><Down><Down><Down><Enter><Down><Down><Enter><Dump><Esc><Esc><Esc>");   // Message BROADCAST, SEND to List
+  keys("s<Enter><Enter><Enter><Dump><Esc><Esc><Esc>");   // the SIG's first reader item
   main_menu_run();
   EXPECT_NE(take_dumps().find(" This function is not available yet."), std::string::npos);
 }

@@ -248,6 +248,40 @@ TEST_F(Utilities, CreatingAListWritesItsFileAndOneUpdate) {
   EXPECT_STREQ(all[0].status, "PENDING");
 }
 
+// Mail to a list goes to the list's name; the list itself is queued first
+// (with a beep) unless its update is already pending.
+TEST_F(Utilities, MailToAListQueuesTheListFirstWhenItIsNotPending) {
+  write_file("FRIENDS.DIS", "ALICE\r\nBOB\r\n");
+  int beeps = kit_beep_count();
+  keys("<Enter><Dump>Weekend<Enter>Plans<Esc>yn");   // the list, Subject, the text, send, no copies
+  list_send_action(0);
+  EXPECT_EQ(kit_beep_count(), beeps + 1);
+  std::string form = take_dumps();
+  EXPECT_NE(form.find("List   : FRIENDS.DIS"), std::string::npos) << form;
+  keys("<Enter>Again<Enter>More<Esc>yn");
+  list_send_action(0);
+  EXPECT_EQ(kit_beep_count(), beeps + 1);   // the update is pending now
+
+  std::vector<mail_record> all = items();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(int(all[0].kind), int(kKindListUpdate));
+  EXPECT_STREQ(all[0].to_id, "FRIENDS.DIS");
+  for (int i : {1, 2}) {
+    EXPECT_EQ(int(all[i].kind), int(kKindMail));
+    EXPECT_STREQ(all[i].to_id, "FRIENDS.DIS");
+    EXPECT_STREQ(all[i].status, "PENDING");
+  }
+  EXPECT_STREQ(all[1].subject, "Weekend");
+  EXPECT_STREQ(all[2].subject, "Again");
+  EXPECT_NE(read_file("M" + std::to_string(all[2].number) + ".mai").find("More"), std::string::npos);
+
+  dos_remove("FRIENDS.DIS");   // no list at all: said so, nothing queued
+  keys("<Esc>");
+  list_send_action(0);
+  EXPECT_EQ(screen_row(24).find(" No Lists on File!"), 0u);
+  EXPECT_EQ(items().size(), 3u);
+}
+
 TEST_F(Utilities, AListIsRecordedWholeOrNotAtAll) {
   FileFault fault;
   fault_loop(
