@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int kMaxRecipients = 10;
-constexpr size_t kLineMax = 255;
 
 // A recipient as the service's copy list wants it: an Internet address is
 // quoted after the word internet.
@@ -50,7 +49,7 @@ int carbon_copies(int n) {
     for (int i = 0; i < words.count; i++) {
       // The service reads the list as names parted by commas.
       std::string r = std::string(line.empty() ? "" : ", ").append(recipient(word(i)));
-      if (line.size() + r.size() > kLineMax) {
+      if (line.size() + r.size() > kCarbonCopyLineMax) {
         kit_sound_switch(1);
         kit_beep();
         full = true;

@@ -232,5 +232,8 @@ void mail_new_upload(const char* file);
 int mail_new_message_file();   // "M%d.mai" for the next number; returns it
 void mail_today(char out[8]);  // today as DD-MON, a blank before days 1-9
 
+// A carbon copy list is one line of at most this many characters (its CR LF aside).
+constexpr size_t kCarbonCopyLineMax = 255;
+
 // Side file of item n: "M%d.mai", "M%d.cc", "M%d.key".
 void mail_side_name(char* out, size_t size, int n, const char* ext);

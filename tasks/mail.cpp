@@ -194,7 +194,7 @@ int cc_send(int number) {
   if (run_line("waitfor CC")) return 1;
   char name[32];
   snprintf(name, sizeof name, "M%d.CC", number);
-  char line[90] = "";
+  char line[kCarbonCopyLineMax + 3] = "";   // the list, its CR LF and the end
   if (FILE* f = dos_fopen(name, "rb")) {
     if (!fgets(line, sizeof line, f)) line[0] = 0;
     fclose(f);

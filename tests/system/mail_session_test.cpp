@@ -25,6 +25,9 @@ std::string random_text(size_t n) {
 
 const std::string kPicture = std::string("GIF89a\x01\x02\x00\xff\x1a\x18", 12) + std::string(3000, '\x7f');
 
+constexpr const char* kFarAddress =
+    "carbon.copy.for.a.reader.with.a.rather.long.mailbox.name@far-away-example.org";
+
 class MailSession : public ScratchDir {
  protected:
   void SetUp() override {
@@ -98,7 +101,8 @@ class MailSession : public ScratchDir {
     int cc = queue("BOB", "Copied", "PENDING_CC", kOriginMail, "For Bob and Carol.\r\n");
     char copies[32];
     snprintf(copies, sizeof copies, "M%d.cc", cc);
-    write_file(copies, "CAROL\r\n");
+    // A copy list longer than a script line: the whole of it goes out.
+    write_file(copies, std::string("CAROL, internet\"").append(kFarAddress).append("\"\r\n"));
     queue("FRIENDS.DIS", "To my friends", "PENDING", kOriginMail, "Hello friends.\r\n");
     queue("joe@example.com", "Net hello", "PENDING", kOriginInternet, "Hello from afar.\r\n");
     write_file("report.bin", std::string("\x01\x02\x03\x00binary", 10) + std::string(2000, '\x05'));
@@ -141,6 +145,7 @@ TEST_F(MailSession, QueuedMailGoesOutAndNewMailComesIn) {
         << subject << "\n" << deliveries << "\n" << read_file(state_ + "/log.txt").substr(0, 20000);
   }
   EXPECT_NE(deliveries.find("\"CAROL\""), std::string::npos);
+  EXPECT_NE(deliveries.find(kFarAddress), std::string::npos);
   EXPECT_NE(deliveries.find("joe@example.com"), std::string::npos);
 
   std::vector<mail_record> recs = records();
