@@ -16,6 +16,7 @@
 #include "shell/sig_picker.h"
 #include "shell/status.h"
 #include "store/fields.h"
+#include "store/forums.h"
 #include "store/sigs.h"
 
 namespace {
@@ -37,18 +38,6 @@ void join_words(const char* typed, char out[20]) {
   snprintf(out, 20, "%.19s", joined);
   n = strlen(out);
   while (n > 0 && out[n - 1] == ' ') out[--n] = 0;
-}
-
-bool makes_path(const char* name) {
-  size_t first = strcspn(name, " ");
-  if (name[0] == '.') return true;
-  for (size_t i = 0; i < first; i++) {
-    if (name[i] == '/' || name[i] == '\\' || (name[i] == '.' && name[i + 1] == '.')) return true;
-  }
-  for (const char* p = name; *p; p++) {
-    if ((unsigned char)*p < ' ' || *p == 127) return true;
-  }
-  return false;
 }
 
 // Asks for a name at the prompt; 0 with a good name, 1 cancelled or refused
@@ -88,7 +77,7 @@ void clear_entry(int i) {
 int sig_name_take(const char* typed, char out[20]) {
   join_words(typed, out);
   size_t n = strlen(out);
-  if (n == 0 || out[0] == '0' || makes_path(out)) return 1;
+  if (n == 0 || out[0] == '0' || sig_name_refused(out, 20)) return 1;
   if (n == 1 && (out[0] < '1' || out[0] > '9')) return 1;
   return 0;
 }

@@ -80,19 +80,38 @@ bool is_own_file(const char* name) {
 
 }  // namespace
 
+namespace {
+
+// 1 when a name's first word makes no plain file name: empty, beginning
+// with a dot, holding a slash or "..", or a control character anywhere.
+int stem_unsafe(const char* name, size_t n, size_t* stem) {
+  *stem = 0;
+  while (*stem < n && name[*stem] != ' ') ++*stem;
+  if (*stem == 0 || name[0] == '.') return 1;
+  for (size_t i = 0; i < n; i++) {
+    unsigned char c = (unsigned char)name[i];
+    if (c < ' ' || c == 127) return 1;
+    if (i < *stem && (c == '/' || c == '\\' || (c == '.' && i + 1 < n && name[i + 1] == '.'))) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int sig_name_refused(const char* name, size_t size) {
+  size_t n = strnlen(name, size), stem;
+  if (stem_unsafe(name, n, &stem)) return 1;
+  char capture[32];
+  snprintf(capture, sizeof capture, "%.*s.TMP", int(stem), name);
+  return is_own_file(capture) ? 1 : 0;
+}
+
 int sig_file_name(int sig, const char* extension, char* out, size_t size) {
   out[0] = 0;
   if (sig < 0 || sig >= kMaxSigs) return 1;
   const char* name = cfg->SigName[sig];
-  size_t n = strnlen(name, sizeof cfg->SigName[sig]);
-  size_t stem = 0;
-  while (stem < n && name[stem] != ' ') stem++;
-  if (stem == 0) return 1;
-  for (size_t i = 0; i < stem; i++) {
-    unsigned char c = (unsigned char)name[i];
-    if (c < ' ' || c == 127 || c == '/' || c == '\\') return 1;
-  }
-  if (strncmp(name, "..", 2) == 0 && stem == 2) return 1;
+  size_t stem;
+  if (stem_unsafe(name, strnlen(name, sizeof cfg->SigName[sig]), &stem)) return 1;
   if (snprintf(out, size, "%.*s.%s", int(stem), name, extension) >= int(size) || is_own_file(out)) {
     out[0] = 0;
     return 1;

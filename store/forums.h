@@ -37,6 +37,11 @@ constexpr long kDiskReserve = 6000;   // bytes a file operation leaves free
 // control character, one of the program's own files such as "mail.tmp");
 // out is then empty.
 int sig_file_name(int sig, const char* extension, char* out, size_t size);
+// 1 when a SIG name (at most `size` bytes) gives no safe file name: an
+// empty first word, one that begins with a dot or holds a slash or "..", a control
+// character anywhere, or a first word whose capture would be one of the
+// program's own work files ("MAIL" would make mail.tmp).
+int sig_name_refused(const char* name, size_t size);
 
 int status_slot_write(const char* path, long offset, int byte);   // 0 written
 // Rewrites a forum file or catalog without the messages marked deleted

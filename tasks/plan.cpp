@@ -11,6 +11,7 @@
 #include "session/host.h"
 #include "session/interp.h"
 #include "session/line.h"
+#include "store/forums.h"
 #include "store/import.h"
 #include "store/mailbox.h"
 #include "tasks/forum.h"
@@ -43,6 +44,13 @@ void visits_prepare() {
     reader.sig_db_captured[i] = reader.sig_forum_captured[i] = 0;
     if (!(cfg->SigFlags[i] & kSigScheduled) || !sig_has_work(i)) continue;
     if (cfg->SigName[i][0] == '\0') break;
+    // Its capture would land on a file of the program's own (a SIG named
+    // "MAIL ..." writes MAIL.TMP, the mail capture), or nowhere safe.
+    char capture[32];
+    if (sig_file_name(i, "TMP", capture, sizeof capture) != 0) {
+      notify_sessionf("%.20s SIG skipped: its name makes no file of its own.\n", cfg->SigName[i]);
+      continue;
+    }
     plan.visit_list[n] = static_cast<int16_t>(i);
     if (strncmp(cfg->SigCode[i], "DEF", 3) == 0 && n > 0) {
       plan.visit_list[n] = plan.visit_list[0];

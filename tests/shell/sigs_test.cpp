@@ -103,6 +103,7 @@ TEST_F(Sigs, NameRulesKeepTheFilesInThisDirectory) {
       {"0ABC", nullptr}, {"", nullptr}, {"../up", nullptr}, {"a/b Forum", nullptr},
       {"Forum a/b", "Forum a/b"}, {"a\\b", nullptr}, {".hidden", nullptr}, {"x..y", nullptr},
       {"a\x01z", nullptr}, {"ABCDEFGHIJKLMNOPQR STUV", "ABCDEFGHIJKLMNOPQR"},
+      {"MAIL Forum", nullptr}, {"session", nullptr}, {"MAILBOX Forum", "MAILBOX Forum"},   // mail.tmp, SESSION.TMP
   };
   for (const Case& c : sig_names) {
     char out[20];

@@ -15,6 +15,7 @@
 #include "store/mailbox.h"
 #include "store/sigs.h"
 #include "tasks/forum.h"
+#include "tasks/plan.h"
 #include "tests/session/script_host.h"
 #include "tests/tasks/sig_setup.h"
 
@@ -174,6 +175,18 @@ TEST_F(ForumTask, ForumNotEnteredIsLeftAlone) {
     EXPECT_FALSE(file_exists("Insiders.TMP"));
   }
   EXPECT_NE(session_text().find("Insiders SIG skipped: its forum could not be entered."), std::string::npos);
+}
+
+// A SIG whose capture would be the mail capture (MAIL.TMP is mail.tmp) is
+// left off the visit list; the others are visited as ever.
+TEST_F(ForumTask, ASigWhoseCaptureIsTheProgramsOwnIsNotVisited) {
+  sigs_setup({{"MAIL Order", "MAI", kScheduledReading, {}}, {"Travel", "MAI", kScheduledReading, {}}});
+  fresh_session();
+  plan_prepare();
+  ASSERT_EQ(plan.visits_left, 1);
+  EXPECT_EQ(plan.visit_list[0], 1);
+  EXPECT_NE(session_text().find("MAIL Order SIG skipped: its name makes no file of its own."), std::string::npos)
+      << session_text();
 }
 
 }  // namespace
