@@ -19,6 +19,7 @@
 #include "session/interp.h"
 #include "session/line.h"
 #include "tasks/plan.h"
+#include "tests/session/live_session.h"
 #include "tests/support/scratch.h"
 #include "tests/support/service.h"
 
@@ -31,15 +32,7 @@ class SessionEndToEnd : public ScratchDir {
   void SetUp() override {
     ScratchDir::SetUp();
     state_ = dir_ + "/state";
-    clock_use_real();
-    keyboard_reset();
-    keyboard_set_headless(1);
-    notify_reset();
-    video_reset();
-    app_reset();
-    settings_load();
-    host_line_install(nullptr);
-    session_hooks_reset();
+    live_session_reset();
     tasks_install();
     snprintf(cfg->Username, sizeof cfg->Username, "JSMITH");
     password_put(kPassword);

@@ -273,7 +273,7 @@ TEST_F(Utilities, MailToAListQueuesTheListFirstWhenItIsNotPending) {
   }
   EXPECT_STREQ(all[1].subject, "Weekend");
   EXPECT_STREQ(all[2].subject, "Again");
-  EXPECT_NE(read_file("M" + std::to_string(all[2].number) + ".mai").find("More"), std::string::npos);
+  EXPECT_NE(read_file(std::string("M").append(std::to_string(all[2].number)).append(".mai")).find("More"), std::string::npos);
 
   dos_remove("FRIENDS.DIS");   // no list at all: said so, nothing queued
   keys("<Esc>");

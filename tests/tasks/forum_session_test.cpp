@@ -26,6 +26,7 @@
 #include "store/mailbox.h"
 #include "store/sigs.h"
 #include "tasks/plan.h"
+#include "tests/session/live_session.h"
 #include "tests/support/scratch.h"
 #include "tests/support/service.h"
 #include "tests/tasks/sig_setup.h"
@@ -95,15 +96,7 @@ class ForumSession : public ScratchDir {
     state_ = dir_ + "/state";
     ASSERT_EQ(system(("mkdir -p " + state_ + "/sigs").c_str()), 0);
     write_file("state.py", kStateScript);
-    clock_use_real();
-    keyboard_reset();
-    keyboard_set_headless(1);
-    notify_reset();
-    video_reset();
-    app_reset();
-    settings_load();
-    host_line_install(nullptr);
-    session_hooks_reset();
+    live_session_reset();
     tasks_install();
     snprintf(cfg->Username, sizeof cfg->Username, "JSMITH");
     password_put(kPassword);

@@ -26,6 +26,7 @@
 #include "shell/hot_keys.h"
 #include "tasks/plan.h"
 #include "terminal/online.h"
+#include "tests/session/live_session.h"
 #include "tests/support/scratch.h"
 #include "tests/support/service.h"
 
@@ -116,14 +117,7 @@ class Realtime : public ScratchDir {
     write_file(state_ + "/users.json", "{\"JSMITH\": {\"password\": \"Pw4Test\", \"name\": \"John Smith\"}}");
     write_file(state_ + "/config.json", "{}");
     ASSERT_EQ(service_.start(state_, "direct"), 0);
-    clock_use_real();
-    keyboard_reset();
-    keyboard_set_headless(1);
-    notify_reset();
-    video_reset();
-    app_reset();
-    settings_load();
-    session_hooks_reset();
+    live_session_reset();
     tasks_install();
     online_install();
     static const SessionHooks kUser = {.screen_open = screen_open, .hot_key = hot_key};

@@ -30,6 +30,7 @@
 #include "session/host.h"
 #include "session/interp.h"
 #include "session/line.h"
+#include "tests/session/live_session.h"
 #include "tests/support/scratch.h"
 #include "vt/vt.h"
 
@@ -82,15 +83,7 @@ class Vttest : public ScratchDir {
     if (system("command -v vttest >/dev/null && command -v socat >/dev/null") != 0) {
       GTEST_SKIP() << "vttest and socat are needed (scripts/deps.sh)";
     }
-    clock_use_real();
-    keyboard_reset();
-    keyboard_set_headless(1);
-    notify_reset();
-    video_reset();
-    app_reset();
-    settings_load();
-    host_line_install(nullptr);
-    session_hooks_reset();
+    live_session_reset();
     cfg->CommPort = 1;
     cfg->BaudRate = 19200;
     unsetenv("ORVIK_COM1");
