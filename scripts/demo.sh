@@ -82,8 +82,8 @@ for prog in "$orvik" "$seed"; do
 done
 
 # The service's state: the user, three friends, a distribution list in the
-# user's workspace and new mail, one item of it binary.  demo_seed's queued
-# mail is addressed to these names.
+# user's workspace and new mail, one item of it binary.  The demo's mail is
+# addressed to these names.
 user=JSMITH
 password=Demo4Me
 realname="John Smith"
@@ -171,7 +171,14 @@ trap 'stop_service >/dev/null 2>&1 || true' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
-seed_demo() { "$seed" settings "$port" "$user" "$password" "$realname" && "$seed" mail; }
+# The demo's outgoing mail is written by orvik itself: its composer, driven
+# headless by the keys of scripts/demo_mail.keys (a mail, one with a carbon
+# copy, a distribution list and a mail to it, an Internet mail).
+seed_demo() {
+  "$seed" settings "$port" "$user" "$password" "$realname" &&
+    env -u ORVIK_DUMP -u ORVIK_PHONEBOOK ORVIK_HEADLESS=1 ORVIK_KEYS="$top/scripts/demo_mail.keys" \
+      "$orvik" >compose-output.txt 2>&1
+}
 
 [ $again = 1 ] || step "$log" "preparing the demo directory $(shown "$demo")" prepare_demo
 step "$log" "starting the test service" start_service
@@ -179,7 +186,7 @@ cd "$demo"
 if [ $again = 1 ]; then
   step "$log" "pointing ORVIK.CFG at the service" "$seed" settings "$port"
 else
-  step "$log" "writing ORVIK.CFG and the queued mail" seed_demo
+  step "$log" "writing ORVIK.CFG, and the demo's mail in orvik's composer" seed_demo
 fi
 
 # COM1 is the built-in modem emulator, which dials 127.0.0.1:PORT directly.

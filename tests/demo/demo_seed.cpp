@@ -8,15 +8,10 @@
 //   demo_seed settings PORT
 //       the existing ORVIK.CFG dials the test service on 127.0.0.1:PORT;
 //       nothing else in it changes
-//   demo_seed mail
-//       queues the demo's outgoing mail (needs the settings: the sender is
-//       the configured user)
 //   demo_seed mailbox
 //       lists EMAIL.DAT: what went out, what came in, what is still queued
 //
-// Everything works in the current directory.  The recipients of `mail`
-// (ALICE, BOB, CAROL, the list FRIENDS.DIS, an Internet address) must exist
-// on the service; scripts/demo.sh seeds them.
+// Everything works in the current directory.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,16 +26,8 @@ namespace {
 int usage() {
   fprintf(stderr,
           "usage: demo_seed settings PORT [USER PASSWORD \"REAL NAME\"]\n"
-          "       demo_seed mail\n"
           "       demo_seed mailbox\n");
   return 2;
-}
-
-int write_text(const char* name, const char* text) {
-  FILE* f = dos_fopen(name, "wb");
-  if (!f) return 1;
-  bool ok = fputs(text, f) >= 0;
-  return fclose(f) == 0 && ok ? 0 : 1;
 }
 
 // The port as a whole number 1-65535, else 0.
@@ -69,43 +56,6 @@ int seed_settings(int port, const char* user, const char* password, const char* 
   }
   snprintf(cfg->PhoneNum, sizeof cfg->PhoneNum, "127.0.0.1:%d", port);
   settings_save();
-  return 0;
-}
-
-// One queued item and its text file, as the composer leaves them; returns
-// the item's number, 0 on a failure.
-int queue(const char* to, const char* subject, const char* status, MailOrigin origin,
-          const char* text) {
-  int n = mail_new_message_file();
-  char name[32];
-  mail_side_name(name, sizeof name, n, "mai");
-  if (write_text(name, text) != 0) return 0;
-  return mail_new_outgoing(to, subject, "", status, origin) == 0 ? n : 0;
-}
-
-int seed_mail() {
-  settings_load();
-  if (first_run_state != 0) {
-    fprintf(stderr, "demo_seed: write the settings first (demo_seed settings ...)\n");
-    return 1;
-  }
-  mailbox_startup();
-  int plain = queue("ALICE", "Hello from the demo", "PENDING", kOriginMail,
-                    "Hello Alice,\r\n\r\nthis message was written offline and sent by an\r\n"
-                    "automated session.\r\n");
-  int copied = queue("BOB", "Meeting notes", "PENDING_CC", kOriginMail,
-                     "Bob, Carol:\r\n\r\nthe meeting moves to Thursday at ten.\r\n");
-  char cc[32];
-  mail_side_name(cc, sizeof cc, copied, "cc");
-  int cc_ok = copied ? write_text(cc, "CAROL\r\n") == 0 : 0;
-  int listed = queue("FRIENDS.DIS", "Weekend plans", "PENDING", kOriginMail,
-                     "Hello friends,\r\n\r\nwho is in for a walk on Saturday?\r\n");
-  int internet = queue("joe@example.com", "Greetings from QUORRA", "PENDING", kOriginInternet,
-                       "Hello Joe,\r\n\r\nthis one leaves the service through its Internet gateway.\r\n");
-  if (!plain || !cc_ok || !listed || !internet) {
-    fprintf(stderr, "demo_seed: could not queue the demo mail\n");
-    return 1;
-  }
   return 0;
 }
 
@@ -142,7 +92,6 @@ int main(int argc, char** argv) {
   if (cmd == "settings" && argc == 6)
     return seed_settings(port_number(argv[2]), argv[3], argv[4], argv[5]);
   if (cmd == "settings" && argc == 3) return seed_settings(port_number(argv[2]), nullptr, nullptr, nullptr);
-  if (cmd == "mail" && argc == 2) return seed_mail();
   if (cmd == "mailbox" && argc == 2) return show_mailbox();
   return usage();
 }
