@@ -91,6 +91,10 @@ struct LinePeer {
   int breaks = 0;          // break conditions started
   unsigned accept = ~0u;   // at most this many bytes taken per write (0: busy)
   void (*on_control)(LinePeer* p) = nullptr;   // called when DTR/RTS change
+  // Called when the UART asks for bytes and to_uart has none left: a far end
+  // that answers what it was sent adds its answer here.
+  void (*on_drained)(LinePeer* p) = nullptr;
+  void* context = nullptr;                      // the test's own, for the callbacks
   bool open = false;
 };
 

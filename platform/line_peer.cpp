@@ -10,6 +10,7 @@ LinePeer* peer(void* self) { return static_cast<LinePeer*>(self); }
 
 unsigned peer_read(void* self, uint8_t* buf, unsigned max) {
   LinePeer* p = peer(self);
+  if (p->sent == p->to_uart.size() && p->on_drained) p->on_drained(p);
   size_t n = std::min<size_t>(max, p->to_uart.size() - p->sent);
   memcpy(buf, p->to_uart.data() + p->sent, n);
   p->sent += n;

@@ -259,9 +259,14 @@ Step send_data(ZLink* k, Sending& s) {
       continue;
     }
     if (s.pos < s.length && !feof(z->file)) continue;   // after ZCRCW
-    // End of file: ZEOF until ZRINIT (done) or ZRPOS (back).
+    // End of file: ZEOF until ZRINIT (done) or ZRPOS (back).  A receiver
+    // that is short of this position ignores the ZEOF and waits for data
+    // until its own time-out, then asks with ZRPOS; a ZEOF repeated after the
+    // same time would keep it from ever timing out, so it waits twice as long.
     zframe_pos(h, s.pos);
     zio_bin(k, ZEOF, h);
+    unsigned timeout = z->rx_timeout;
+    z->rx_timeout = timeout * 2;
     for (int tries = 0; !restart; ) {
       int t = zio_header(k);
       if ((t < 0 && t != kZNoCarrier && t != kZCancelled) || t == ZNAK) {
@@ -272,6 +277,7 @@ Step send_data(ZLink* k, Sending& s) {
       Step st = answer(k, s, t, &restart);
       if (st != Step::go_on) return st;
     }
+    z->rx_timeout = timeout;
     first = true;
     clean = 0;
   }

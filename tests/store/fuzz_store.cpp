@@ -16,7 +16,7 @@
 #include "store/import.h"
 #include "store/mailbox.h"
 #include "store/sigs.h"
-#include "tests/support/fuzz_scratch.h"
+#include "tests/store/fuzz_mailbox.h"
 
 namespace {
 
@@ -24,25 +24,6 @@ void put(const char* name, const uint8_t* data, size_t size) {
   FILE* f = fopen(name, "wb");
   if (!f) abort();
   fwrite(data, 1, size, f);
-  fclose(f);
-}
-
-// Whole records, a counter no lower than any number, and (for what the
-// import wrote) texts inside EMAIL.TXT.
-void check_mailbox(bool imported) {
-  long dat = dos_file_size(kEmailDat);
-  long txt = dos_file_size(kEmailTxt);
-  fuzz_check(dat >= kMailRecordSize && dat % kMailRecordSize == 0);
-  FILE* f = fopen(kEmailDat, "rb");
-  fuzz_check(f != nullptr);
-  mail_record head, r;
-  fuzz_check(fread(&head, kMailRecordSize, 1, f) == 1);
-  while (fread(&r, kMailRecordSize, 1, f) == 1) {
-    fuzz_check(r.number <= head.done_number);
-    if (imported) {
-      fuzz_check(r.text_offset >= 0 && r.text_length >= 0 && r.text_offset + r.text_length <= txt);
-    }
-  }
   fclose(f);
 }
 
@@ -68,6 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
-  check_mailbox(data[0] % 2 == 0);
+  fuzz_check_mailbox(data[0] % 2 == 0);
   return 0;
 }

@@ -427,25 +427,22 @@ struct Noisy {
 
 void PrintTo(const Noisy& n, std::ostream* os) { *os << n.name; }
 
-class NoisyLine : public ScratchDir, public ::testing::WithParamInterface<Noisy> {};
-
-TEST_P(NoisyLine, FileArrivesIntact) {
-  const Noisy& n = GetParam();
+// One transfer of a random file of `kb` KB over the relay, the noise
+// falling where `seed` puts it.
+void noisy_transfer(const Noisy& n, uint32_t seed, size_t kb, int timeout_s) {
   std::string a = make_dir("a"), b = make_dir("b");
-  const char* kb = getenv("ORVIK_NOISY_KB");
-  std::string data = random_bytes((kb ? size_t(atoi(kb)) : n.default_kb) * 1024, 5);
+  std::string data = random_bytes(kb * 1024, 5);
   spill(a + "/noisy.bin", data);
   Side sender{n.sender, a}, receiver{n.receiver, b};
   // xfer's event lines go to its log, shown when the transfer fails.
   if (n.ours_sends) sender.argv.insert(sender.argv.begin(), {xfer_path(), "-v"});
   if (n.ours_receives) receiver.argv.insert(receiver.argv.begin(), {xfer_path(), "-v"});
   RelayConfig noise;
-  const char* seed = getenv("ORVIK_SEED");
-  noise.seed = seed ? uint32_t(strtoul(seed, nullptr, 10)) : uint32_t(time(nullptr));
+  noise.seed = seed;
   SCOPED_TRACE("replay with ORVIK_SEED=" + std::to_string(noise.seed));
   noise.corrupt_one_in = 20000;
   noise.drop_one_in = 50000;
-  PairResult r = run_pair(sender, receiver, kb ? 900 : 160, &noise);
+  PairResult r = run_pair(sender, receiver, timeout_s, &noise);
   printf("[ relay ] %s: ORVIK_SEED=%u, %llu bytes, %llu corrupted, %llu dropped, %.1f s\n", n.name,
          noise.seed, (unsigned long long)r.relay.bytes, (unsigned long long)r.relay.corrupted,
          (unsigned long long)r.relay.dropped, r.seconds);
@@ -454,18 +451,57 @@ TEST_P(NoisyLine, FileArrivesIntact) {
   EXPECT_TRUE(slurp(b + "/noisy.bin") == data);
 }
 
+const Noisy kZmodemSend{"zmodem_send", {"send", "4", "noisy.bin"}, {"rz", "-y"}, true, false, 1024};
+const Noisy kZmodemReceive{"zmodem_receive", {"sz", "-y", "noisy.bin"}, {"receive", "4"}, false, true, 1024};
+
+class NoisyLine : public ScratchDir, public ::testing::WithParamInterface<Noisy> {};
+
+TEST_P(NoisyLine, FileArrivesIntact) {
+  const Noisy& n = GetParam();
+  const char* kb = getenv("ORVIK_NOISY_KB");
+  const char* seed = getenv("ORVIK_SEED");
+  noisy_transfer(n, seed ? uint32_t(strtoul(seed, nullptr, 10)) : uint32_t(time(nullptr)),
+                 kb ? size_t(atoi(kb)) : n.default_kb, kb ? 900 : 160);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Relay, NoisyLine,
-    ::testing::Values(Noisy{"zmodem_send", {"send", "4", "noisy.bin"}, {"rz", "-y"}, true, false, 1024},
-                      Noisy{"zmodem_receive", {"sz", "-y", "noisy.bin"}, {"receive", "4"}, false, true, 1024},
+    ::testing::Values(kZmodemSend, kZmodemReceive,
                       Noisy{"zmodem_lrzsz", {"sz", "-y", "noisy.bin"}, {"rz", "-y"}, false, false, 1024},
                       Noisy{"zmodem_session_send", {"-s", "send", "4", "noisy.bin"}, {"rz", "-y"}, true,
                             false, 1024},
                       Noisy{"zmodem_session_receive", {"sz", "-y", "noisy.bin"}, {"-s", "receive", "4"},
                             false, true, 1024},
                       Noisy{"ymodem_send", {"send", "5", "noisy.bin"}, {"rb", "-y"}, true, false, 512},
-                      Noisy{"ymodem_receive", {"sb", "-y", "noisy.bin"}, {"receive", "5"}, false, true, 512},
-                      Noisy{"ymodem_lrzsz", {"sb", "-y", "noisy.bin"}, {"rb", "-y"}, false, false, 512}),
+                      Noisy{"ymodem_receive", {"sb", "-k", "-y", "noisy.bin"}, {"receive", "5"}, false,
+                            true, 512},
+                      Noisy{"ymodem_lrzsz", {"sb", "-k", "-y", "noisy.bin"}, {"rb", "-y"}, false, false,
+                            512}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The same transfers on fixed seeds, so that every run replays them
+// (scripts/noise.sh runs many seeds at the full size).
+struct FixedNoise {
+  Noisy noisy;
+  uint32_t seed;
+  size_t kb;
+};
+
+void PrintTo(const FixedNoise& f, std::ostream* os) { *os << f.noisy.name << " seed " << f.seed; }
+
+class NoisySeeds : public ScratchDir, public ::testing::WithParamInterface<FixedNoise> {};
+
+TEST_P(NoisySeeds, FileArrivesIntact) {
+  const FixedNoise& f = GetParam();
+  noisy_transfer(f.noisy, f.seed, f.kb, 160);
+}
+
+INSTANTIATE_TEST_SUITE_P(Relay, NoisySeeds,
+                         ::testing::Values(FixedNoise{kZmodemSend, 2, 1024}, FixedNoise{kZmodemSend, 161, 1024},
+                                           FixedNoise{kZmodemReceive, 13, 1024},
+                                           FixedNoise{kZmodemReceive, 59, 1024}),
+                         [](const auto& info) {
+                           return std::string(info.param.noisy.name) + "_" + std::to_string(info.param.seed);
+                         });
 
 }  // namespace

@@ -1,0 +1,73 @@
+// tests/transfer/zmodem_send_test.cpp -- the ZMODEM sender against a
+// receiver played in-process, on the manual clock.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/serial/serial_fixture.h"
+#include "transfer/transfer.h"
+#include "transfer/zframe.h"
+
+namespace {
+
+// A receiver that takes the file header and then never answers the ZEOF, as
+// one that is short of the end ignores it and waits for data until its own
+// time-out.  It notes when each ZEOF came.
+struct SilentAtEnd {
+  bool rinit = false, rpos = false;
+  size_t seen = 0;
+  std::vector<uint64_t> eofs;
+};
+
+void answer_hex(LinePeer* p, int type) {
+  ZWriter w;
+  zframe_writer_init(&w, false);
+  uint8_t h[4] = {0, 0, 0, uint8_t(type == ZRINIT ? CANFDX | CANOVIO | CANFC32 : 0)};
+  zframe_hex_header(&w, type, h);
+  p->to_uart.append(reinterpret_cast<const char*>(w.buf), w.n);
+}
+
+void silent_at_end(LinePeer* p) {
+  SilentAtEnd& s = *static_cast<SilentAtEnd*>(p->context);
+  const std::string eof = "*\x18" "C\x0b";   // a binary header with CRC-32, type ZEOF
+  for (size_t at; (at = p->from_uart.find(eof, s.seen)) != std::string::npos; s.seen = at + eof.size())
+    s.eofs.push_back(clock_ms());
+  if (!s.rinit && p->from_uart.find("**\x18" "B00") != std::string::npos) {
+    answer_hex(p, ZRINIT);
+    s.rinit = true;
+  }
+  if (!s.rpos && p->from_uart.find("*\x18" "C\x04") != std::string::npos) {
+    answer_hex(p, ZRPOS);
+    s.rpos = true;
+  }
+}
+
+class ZmodemSend : public SerialTest {};
+
+// The receiver's usual time-out is ten seconds: a ZEOF repeated as often
+// would never let it ask for the data it missed.
+TEST_F(ZmodemSend, RepeatsAZeofOnlyAfterTheReceiverCouldTimeOut) {
+  const char* name = "zeof_wait.bin";
+  FILE* f = fopen(name, "wb");
+  ASSERT_NE(f, nullptr);
+  fputs("a file shorter than one subpacket", f);
+  fclose(f);
+  SilentAtEnd script;
+  peer->on_drained = silent_at_end;
+  peer->context = &script;
+  ASSERT_EQ(com_install(0, 8192, 4096), 1);
+  com_set_line(115200, 8, 0, 1);
+  transfer_reset();
+  transfer_protocol = 4;
+  transfer_zmodem = ZmodemChoice{0, 0};
+  const char* names[] = {name};
+  EXPECT_EQ(transfer_send_files(names, 1), 1);   // nobody ever answers the ZEOF
+  remove(name);
+  ASSERT_GE(script.eofs.size(), 2u);
+  for (size_t i = 1; i < script.eofs.size(); i++)
+    EXPECT_GE(script.eofs[i] - script.eofs[i - 1], 15000u) << "ZEOF " << i;
+}
+
+}  // namespace
