@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kit/colours.h"
+#include "kit/keys.h"
 #include "platform/video.h"
 
 namespace {
@@ -213,6 +214,37 @@ int win_move_resize(int w, int top, int left, int bottom, int right) {
   x.right = right;
   restack(w);
   return 0;
+}
+
+void win_drag(int w) {
+  struct Step {
+    int key, top, left, bottom, right;
+  };
+  static constexpr Step kSteps[] = {
+      {kKeyUp, -1, 0, -1, 0},   {kKeyDown, 1, 0, 1, 0},   {kKeyLeft, 0, -1, 0, -1}, {kKeyRight, 0, 1, 0, 1},
+      {kKeyHome, 0, 0, 0, -1},  {kKeyEnd, 0, 0, 0, 1},    {kKeyPgUp, 0, 0, -1, 0},  {kKeyPgDn, 0, 0, 1, 0},
+  };
+  constexpr int kSmallest = 2;   // bottom - top and right - left at the least
+  while (valid(w)) {
+    int key = kit_get_key();
+    if (key == kKeyEnter || key == kKeyEsc) return;
+    const Step* step = nullptr;
+    for (const Step& s : kSteps) {
+      if (s.key == key) step = &s;
+    }
+    const Window& x = ws.win[w];
+    int top = x.top, left = x.left, bottom = x.bottom, right = x.right;
+    if (step) {
+      top += step->top;
+      left += step->left;
+      bottom += step->bottom;
+      right += step->right;
+    }
+    if (!step || bottom - top < kSmallest || right - left < kSmallest ||
+        win_move_resize(w, top, left, bottom, right) != 0) {
+      kit_beep();
+    }
+  }
 }
 
 void win_set_title(int w, const char* title) {

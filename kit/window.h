@@ -34,6 +34,10 @@ void win_select(int w);    // the current window of the print operations' caller
 int win_current();
 void win_clear(int w);
 int win_move_resize(int w, int top, int left, int bottom, int right);   // 0 done
+// The window dragged by keys until Enter or Esc: the arrow keys move it,
+// Home and End make it narrower and wider, PgUp and PgDn shorter and
+// taller; it stays on the screen and keeps at least three rows and columns.
+void win_drag(int w);
 void win_set_title(int w, const char* title);
 struct ColourSet;
 void win_set_colours(int w, const ColourSet& colours);   // before the window shows

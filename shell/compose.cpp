@@ -228,9 +228,14 @@ int ask_last_row(const char* text) { return last_row_ask(cs.window, text); }
 
 // The answered text's window: opened the first time, parked small when
 // the reply has the keys again.
-int answer_key(int, int key) {
+int answer_key(int ed, int key) {
   if (key == kKeyEsc || key == kKeyF9) return kEditorLeave;
-  if (key == kKeyEnter || key == kKeyF1 || key == kKeyF2 || key == kKeyF3 || key == kKeyF4) {
+  if (key == kKeyF2) {
+    win_drag(cs.answer_window);
+    editor_redraw(ed);
+    return 0;
+  }
+  if (key == kKeyEnter || key == kKeyF1 || key == kKeyF3 || key == kKeyF4) {
     kit_beep();   // the answered text is only read and copied from
     return 0;
   }

@@ -432,6 +432,29 @@ TEST_F(MailDesk, ReplyQuotesFromTheAnswerWindow) {
   EXPECT_EQ(read_file("M4.mai"), "> Are we still on for lunch?\r\n\x1a");
 }
 
+// F2 in the answer window drags it: the arrows move it, Home and PgUp make
+// it narrower and shorter; it never leaves the screen (a beep).
+TEST_F(MailDesk, TheAnswerWindowIsDraggedByKeys) {
+  receive_mail();
+  start_shell();
+  email("r<Esc><Esc>");
+  int beeps = kit_beep_count();
+  email("b<F3><F9><F2><Up><Up><Left><Left><PgUp><Home><Enter><Dump><F9>Fine.<Esc>yn<Esc>");
+  EXPECT_EQ(kit_beep_count() - beeps, 1);   // the second Left, at column 0
+  std::vector<std::string> rows;
+  std::string screen = take_screens().at(0);
+  for (size_t at = 0; at < screen.size();) {
+    size_t end = screen.find('\n', at);
+    rows.push_back(screen.substr(at, end - at));
+    at = end == std::string::npos ? screen.size() : end + 1;
+  }
+  ASSERT_GT(rows.size(), 16u);
+  EXPECT_NE(rows[9].find("Original"), std::string::npos) << screen;   // rows 9-15, columns 0-76
+  EXPECT_EQ(rows[11].find("Original"), std::string::npos) << screen;
+  EXPECT_EQ(rows[15].rfind("\u2514", 0), 0u) << screen;   // its bottom left corner
+  EXPECT_EQ(read_file("M4.mai"), "Fine.\r\n\x1a");
+}
+
 // A forum message: its topic is picked after the form, Alt-W gives the
 // service's no-wrap line, and no copies are offered.
 TEST_F(MailDesk, ForumMessageInTheCurrentSig) {

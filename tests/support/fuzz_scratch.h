@@ -3,18 +3,25 @@
 // makes and enters the scratch directory the target works in (the program
 // works in its current directory).  It is made under $TMPDIR (scripts/fuzz.sh
 // points it at memory) once the fuzzer has read its arguments, so corpus
-// paths must be absolute.
+// paths must be absolute.  A run that ends normally (a corpus replayed, a
+// run of N inputs) removes it again; a crash leaves it for a look.
 #pragma once
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+
+inline char fuzz_scratch_dir[512];
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* base = getenv("TMPDIR");
-  char dir[512];
-  snprintf(dir, sizeof dir, "%s/orvik-fuzz-XXXXXX", base && *base ? base : "/tmp");
-  if (!mkdtemp(dir) || chdir(dir) != 0) abort();
+  snprintf(fuzz_scratch_dir, sizeof fuzz_scratch_dir, "%s/orvik-fuzz-XXXXXX", base && *base ? base : "/tmp");
+  if (!mkdtemp(fuzz_scratch_dir) || chdir(fuzz_scratch_dir) != 0) abort();
+  atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(fuzz_scratch_dir, ignored);
+  });
   return 0;
 }
 
