@@ -388,6 +388,13 @@ int menu_row(int menu) { return valid(menu) ? ms.menus[menu].row : 0; }
 int menu_col(int menu) { return valid(menu) ? ms.menus[menu].col : 0; }
 int menu_window(int menu) { return valid(menu) ? ms.menus[menu].window : -1; }
 
+void menus_raise() {
+  for (int i = 0; i < ms.depth; i++) {
+    int w = menu_window(ms.running[i]);
+    if (w >= 0) win_show(w);
+  }
+}
+
 void menu_reset() {
   for (Menu& m : ms.menus) m.used = false;
   ms.count = 0;

@@ -72,5 +72,8 @@ int16_t* menu_item_toggle(int menu, int item);
 int menu_row(int menu);
 int menu_col(int menu);
 int menu_window(int menu);     // its window while it runs, else -1
+// The windows of the menus being run back on top, the outermost first: for
+// a caller that has shown a window of its own over them again.
+void menus_raise();
 
 void menu_reset();             // forgets every menu (tests)

@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "kit/colours.h"
 #include "kit/fatal.h"
+#include "kit/menu.h"
 #include "kit/window.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
@@ -68,7 +69,11 @@ void main_window_open() {
 }
 
 void main_window_hide() { win_hide(mw.window); }
-void main_window_show() { win_show(mw.window); }
+void main_window_show() {
+  win_show(mw.window);
+  menus_raise();
+  status_line_show();
+}
 
 void main_window_redraw() {
   free_memory_show();

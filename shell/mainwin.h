@@ -13,7 +13,7 @@ void screen_setup();
 
 void main_window_open();      // fatal when the window cannot be made
 void main_window_hide();
-void main_window_show();
+void main_window_show();   // with the running menus and the status line above it
 void main_window_redraw();    // free memory, then the status area
 void status_area_refresh();
 int main_window_handle();

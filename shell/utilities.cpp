@@ -68,17 +68,6 @@ std::vector<std::string> line_words(const std::string& line) {
   return out;
 }
 
-// The main window, the bar and the Utilities pull-down above it, and the
-// status line again, in that order (showing a window brings it to the top).
-void shell_screen_show() {
-  main_window_show();
-  for (int menu : {shell_menus.main_bar, shell_menus.utilities}) {
-    int w = menu_window(menu);
-    if (w >= 0) win_show(w);
-  }
-  status_line_show();
-}
-
 }  // namespace
 
 void command_processor_run(const char* note) {
@@ -99,7 +88,7 @@ int dos_shell_action(int) {
   snprintf(note, sizeof note, "\n%s\n\n", kShellHint);
   command_processor_run(note);
   win_close(w);
-  shell_screen_show();
+  main_window_show();
   return 0;
 }
 
@@ -111,7 +100,7 @@ int modem_window_action(int) {
   modem_window();
   app.session_kind = 0;
   online_window_close();
-  shell_screen_show();
+  main_window_show();
   if (cfg->AutoPrint == 1) print_session_log();
   return 0;
 }

@@ -432,6 +432,19 @@ TEST_F(MailDesk, ReplyQuotesFromTheAnswerWindow) {
   EXPECT_EQ(read_file("M4.mai"), "> Are we still on for lunch?\r\n\x1a");
 }
 
+// Back from reading (here after a reply), the bar and the pull-down are
+// on top of the main window again, with the status line.
+TEST_F(MailDesk, AfterReadingTheMenusAreShownAgain) {
+  receive_mail();
+  start_shell();
+  keys("er<F1><F3>Yes.<Esc>yn<Dump><Esc><Esc>");   // READ NEW, the second mail, a reply
+  main_menu_run();
+  std::string screen = take_screens().at(0);
+  EXPECT_NE(screen.find("Settings  Communications  Utilities  Email  SIGS  Quit"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("READ NEW Messages"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("You have 1 new MAIL mes"), std::string::npos) << screen;
+}
+
 // F2 in the answer window drags it: the arrows move it, Home and PgUp make
 // it narrower and shorter; it never leaves the screen (a beep).
 TEST_F(MailDesk, TheAnswerWindowIsDraggedByKeys) {
