@@ -106,9 +106,12 @@ bool handshake(ZLink* k, Sending& s) {
 bool reposition(ZLink* k, Sending& s, uint32_t pos) {
   ZmodemState* z = k->z;
   com_flush_tx();
-  if (s.have_rpos && pos == s.last_rpos && ++s.repeats >= 3) {
+  if (!s.have_rpos || pos != s.last_rpos) {
+    s.repeats = 0;
+  } else if (++s.repeats >= 3) {
     z->clean_needed = z->clean_needed * 2 + 1;
     if (z->sub_len > 64) z->sub_len /= 2;
+    s.repeats = 0;
   }
   s.have_rpos = true;
   s.last_rpos = pos;

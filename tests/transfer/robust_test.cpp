@@ -415,8 +415,9 @@ TEST_F(FullDisk, AFileThatWasNotWrittenIsNotReportedReceived) {
 
 // ---- a noisy line: corruption and loss in both directions, beside lrzsz on
 // the same relay.  1 MB by default to keep the suite short; ORVIK_NOISY_KB=5120
-// runs the full 5 MB.  The noise comes from a seed that each run prints;
-// ORVIK_SEED=N replays it.
+// runs the full 5 MB.  The noise comes from a seed that each run prints:
+// ORVIK_SEED=N, else seed 1, so that every run of the suite meets the same
+// noise (scripts/noise.sh goes through many seeds).
 
 struct Noisy {
   const char* name;
@@ -453,6 +454,8 @@ void noisy_transfer(const Noisy& n, uint32_t seed, size_t kb, int timeout_s) {
 
 const Noisy kZmodemSend{"zmodem_send", {"send", "4", "noisy.bin"}, {"rz", "-y"}, true, false, 1024};
 const Noisy kZmodemReceive{"zmodem_receive", {"sz", "-y", "noisy.bin"}, {"receive", "4"}, false, true, 1024};
+const Noisy kZmodemSessionSend{"zmodem_session_send", {"-s", "send", "4", "noisy.bin"}, {"rz", "-y"}, true, false,
+                               1024};
 
 class NoisyLine : public ScratchDir, public ::testing::WithParamInterface<Noisy> {};
 
@@ -460,7 +463,7 @@ TEST_P(NoisyLine, FileArrivesIntact) {
   const Noisy& n = GetParam();
   const char* kb = getenv("ORVIK_NOISY_KB");
   const char* seed = getenv("ORVIK_SEED");
-  noisy_transfer(n, seed ? uint32_t(strtoul(seed, nullptr, 10)) : uint32_t(time(nullptr)),
+  noisy_transfer(n, seed ? uint32_t(strtoul(seed, nullptr, 10)) : 1u,
                  kb ? size_t(atoi(kb)) : n.default_kb, kb ? 900 : 160);
 }
 
@@ -468,8 +471,7 @@ INSTANTIATE_TEST_SUITE_P(
     Relay, NoisyLine,
     ::testing::Values(kZmodemSend, kZmodemReceive,
                       Noisy{"zmodem_lrzsz", {"sz", "-y", "noisy.bin"}, {"rz", "-y"}, false, false, 1024},
-                      Noisy{"zmodem_session_send", {"-s", "send", "4", "noisy.bin"}, {"rz", "-y"}, true,
-                            false, 1024},
+                      kZmodemSessionSend,
                       Noisy{"zmodem_session_receive", {"sz", "-y", "noisy.bin"}, {"-s", "receive", "4"},
                             false, true, 1024},
                       Noisy{"ymodem_send", {"send", "5", "noisy.bin"}, {"rb", "-y"}, true, false, 512},
@@ -499,7 +501,9 @@ TEST_P(NoisySeeds, FileArrivesIntact) {
 INSTANTIATE_TEST_SUITE_P(Relay, NoisySeeds,
                          ::testing::Values(FixedNoise{kZmodemSend, 2, 1024}, FixedNoise{kZmodemSend, 161, 1024},
                                            FixedNoise{kZmodemReceive, 13, 1024},
-                                           FixedNoise{kZmodemReceive, 59, 1024}),
+                                           FixedNoise{kZmodemReceive, 59, 1024},
+                                           // ZRPOS repeats once shrank the subpackets for good
+                                           FixedNoise{kZmodemSessionSend, 1797640165, 1024}),
                          [](const auto& info) {
                            return std::string(info.param.noisy.name) + "_" + std::to_string(info.param.seed);
                          });
