@@ -524,22 +524,35 @@ int compose_reply() {
   return rc;
 }
 
-int compose_forum_reply(int32_t number, const char* author, const char* topic, const char* subject,
-                        int quote) {
+namespace {
+
+// A reply the forum reader asks for, to the message it has written to
+// kReaderText: the composer's state, its windows and the header's labels.
+// The message window, or -1.
+int reader_reply_open(ComposeMode mode, MailKind kind) {
   cs = ComposeState{};
-  cs.mode = kComposeForum;
+  cs.mode = mode;
   cs.reply = true;
-  cs.quoted = quote != 0;
   cs.answered = kReaderText;
   cs.buffer = kReaderReplyBuffer;
+  mail_clear();
+  int msg = windows_open();
+  if (msg < 0) return -1;
+  mailbox.rec.kind = kind;
+  header_labels(1);
+  return msg;
+}
+
+}  // namespace
+
+int compose_forum_reply(int32_t number, const char* author, const char* topic, const char* subject,
+                        int quote) {
+  int msg = reader_reply_open(kComposeForum, kKindForum);
+  if (msg < 0) return 1;
+  cs.quoted = quote != 0;
   cs.reply_to = number;
   snprintf(cs.topic, sizeof cs.topic, "%s", topic);
   snprintf(cs.subject, sizeof cs.subject, "%s", subject);
-  mail_clear();
-  int msg = windows_open();
-  if (msg < 0) return 1;
-  mailbox.rec.kind = kKindForum;
-  header_labels(1);
   header_print(0, 49, "SIG     :");
   header_print(1, 49, "Topic   :");
   header_print(0, 59, cfg->SigName[current_sig]);
@@ -558,18 +571,10 @@ int compose_forum_reply(int32_t number, const char* author, const char* topic, c
 }
 
 int compose_private_reply(int32_t, const char* author, const char*, const char* subject) {
-  cs = ComposeState{};
-  cs.mode = kComposeReply;
-  cs.reply = true;
-  cs.answered = kReaderText;
-  cs.buffer = kReaderReplyBuffer;
+  int msg = reader_reply_open(kComposeReply, kKindMail);
+  if (msg < 0) return 1;
   snprintf(cs.to, sizeof cs.to, "%.12s", author);
   snprintf(cs.subject, sizeof cs.subject, "%.40s", subject);
-  mail_clear();
-  int msg = windows_open();
-  if (msg < 0) return 1;
-  mailbox.rec.kind = kKindMail;
-  header_labels(1);
   header_print(0, 9, cs.to);
   header_print(1, 9, cs.subject);
   int rc = write_text();

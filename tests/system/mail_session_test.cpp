@@ -10,6 +10,7 @@
 #include "core/app.h"
 #include "core/settings.h"
 #include "store/mailbox.h"
+#include "tests/support/service_user.h"
 #include "tests/support/scratch.h"
 #include "tests/support/service.h"
 
@@ -56,13 +57,7 @@ class MailSession : public ScratchDir {
   void settings_for_service() {
     app_reset();
     settings_load();
-    snprintf(cfg->Username, sizeof cfg->Username, "JSMITH");
-    password_put(kPassword);
-    snprintf(cfg->RealName, sizeof cfg->RealName, "John Smith");
-    snprintf(cfg->Access, sizeof cfg->Access, "Direct");
-    snprintf(cfg->PhoneNum, sizeof cfg->PhoneNum, "127.0.0.1:%d", service_.port());
-    cfg->CommPort = 1;
-    cfg->BaudRate = 19200;
+    service_user_settings(kPassword, service_.port());
     cfg->Protocol = 4;
     settings_save();
   }

@@ -11,6 +11,7 @@
 
 #include "core/app.h"
 #include "core/settings.h"
+#include "tests/support/service_user.h"
 #include "tests/support/scratch.h"
 #include "tests/support/service.h"
 
@@ -35,13 +36,7 @@ class ShellSession : public ScratchDir {
     ASSERT_EQ(service_.start(state_, "direct"), 0);
     app_reset();
     settings_load();
-    snprintf(cfg->Username, sizeof cfg->Username, "JSMITH");
-    password_put("Pw4Test");
-    snprintf(cfg->RealName, sizeof cfg->RealName, "John Smith");
-    snprintf(cfg->Access, sizeof cfg->Access, "Direct");
-    snprintf(cfg->PhoneNum, sizeof cfg->PhoneNum, "127.0.0.1:%d", service_.port());
-    cfg->CommPort = 1;
-    cfg->BaudRate = 19200;
+    service_user_settings("Pw4Test", service_.port());
     settings_save();
   }
 

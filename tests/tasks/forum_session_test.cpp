@@ -26,6 +26,7 @@
 #include "store/mailbox.h"
 #include "store/sigs.h"
 #include "tasks/plan.h"
+#include "tests/support/service_user.h"
 #include "tests/session/live_session.h"
 #include "tests/support/scratch.h"
 #include "tests/support/service.h"
@@ -98,12 +99,7 @@ class ForumSession : public ScratchDir {
     write_file("state.py", kStateScript);
     live_session_reset();
     tasks_install();
-    snprintf(cfg->Username, sizeof cfg->Username, "JSMITH");
-    password_put(kPassword);
-    snprintf(cfg->RealName, sizeof cfg->RealName, "John Smith");
-    snprintf(cfg->Access, sizeof cfg->Access, "Direct");
-    cfg->CommPort = 1;
-    cfg->BaudRate = 19200;
+    service_user_settings(kPassword, 0);   // the port once the service runs
     cfg->SessionFlags = kSigMaster | kGetSigMessages | kPostSigMessages;
     unsetenv("ORVIK_COM1");
     mailbox_reset();

@@ -26,6 +26,7 @@
 #include "shell/hot_keys.h"
 #include "tasks/plan.h"
 #include "terminal/online.h"
+#include "tests/support/service_user.h"
 #include "tests/session/live_session.h"
 #include "tests/support/scratch.h"
 #include "tests/support/service.h"
@@ -122,13 +123,7 @@ class Realtime : public ScratchDir {
     online_install();
     static const SessionHooks kUser = {.screen_open = screen_open, .hot_key = hot_key};
     session_hooks_install(&kUser);
-    snprintf(cfg->Username, sizeof cfg->Username, "JSMITH");
-    password_put("Pw4Test");
-    snprintf(cfg->RealName, sizeof cfg->RealName, "John Smith");
-    snprintf(cfg->Access, sizeof cfg->Access, "Direct");
-    snprintf(cfg->PhoneNum, sizeof cfg->PhoneNum, "127.0.0.1:%d", service_.port());
-    cfg->CommPort = 1;
-    cfg->BaudRate = 19200;
+    service_user_settings("Pw4Test", service_.port());
     unsetenv("ORVIK_COM1");
     user = User{};
     user.real = line_ops_com();
