@@ -1,8 +1,11 @@
 // store/import_mark.h -- how far an import of a capture got.
 //
-// IMPORT.MRK holds two slots of one ImportMark each; every save goes to the
-// other slot with a higher sequence number and a checksum, so a save cut
-// off halfway leaves the previous one readable.
+// IMPORT.MRK holds two pairs of slots of one ImportMark each: the first pair
+// for the captures of the SIGs and the files the user imports, the second
+// for the session's mail capture alone, so that what came after it never
+// hides whether it is all in.  Every save goes to the other slot of its
+// pair with a higher sequence number and a checksum, so a save cut off
+// halfway leaves the previous one readable.
 //
 // A mark names the capture (name, size, modification time and a hash of its
 // first bytes) and the point up to which its messages are in the mailbox,
@@ -54,5 +57,9 @@ int import_mark_complete(ImportMark* m);   // 0: the mark says the capture is al
 // Fills the capture identity of an open input file.
 void import_mark_identify(ImportMark* m, const char* name, FILE* in);
 bool import_mark_same_capture(const ImportMark& a, const ImportMark& b);
-int import_mark_load(ImportMark* m);        // 0: a valid mark was read
+// The last mark of the pair that `capture`'s marks go to: 0 a valid mark was
+// read, 1 none (no file, or every slot of the pair torn or empty), 2 for the
+// mail capture only: the file is of an earlier layout whose one pair named
+// another capture, so nothing is known of the mail capture.
+int import_mark_load(ImportMark* m, const char* capture);
 int import_mark_save(ImportMark* m);        // raises the sequence; 0 written

@@ -388,7 +388,7 @@ Resume resume_point(Reader& R, const char* name) {
   ImportMark now{};
   import_mark_identify(&now, name, R.in);
   R.marking = true;
-  if (import_mark_load(&seen) != 0 || !import_mark_same_capture(seen, now)) {
+  if (import_mark_load(&seen, name) != 0 || !import_mark_same_capture(seen, now)) {
     now.sequence = seen.sequence;
     now.done = {0, R.txt_end, 0, {}};
     R.mark = now;
@@ -531,6 +531,8 @@ int mail_file_load(const char* path) {
   return mail_import(path);
 }
 
+// The session's capture waits unless its own mark says it is all in: an
+// import that could not even register it has stored nothing of it yet.
 int mail_capture_waiting() {
   FILE* in = dos_fopen(kMailCapture, "rb");
   if (!in) return 0;
@@ -542,7 +544,9 @@ int mail_capture_waiting() {
   import_mark_identify(&now, kMailCapture, in);
   fclose(in);
   ImportMark seen{};
-  return import_mark_load(&seen) == 0 && import_mark_same_capture(seen, now) && !seen.complete;
+  int known = import_mark_load(&seen, kMailCapture);
+  if (known == 2) return 0;
+  return known != 0 || !import_mark_same_capture(seen, now) || !seen.complete;
 }
 
 int mail_capture_finish() {

@@ -26,7 +26,6 @@
 #include "core/settings.h"
 #include "platform/dos.h"
 #include "store/import.h"
-#include "store/import_mark.h"
 #include "store/mailbox.h"
 #include "store/sigs.h"
 #include "tests/store/fuzz_mailbox.h"
@@ -99,17 +98,6 @@ void import_session_mail() {
   captures_import();
 }
 
-// Whether IMPORT.MRK names the capture here, as the import registers it
-// before it reads a line.
-bool capture_registered() {
-  FILE* in = fopen(kMailCapture, "rb");
-  if (!in) return false;
-  ImportMark now{}, seen{};
-  import_mark_identify(&now, kMailCapture, in);
-  fclose(in);
-  return import_mark_load(&seen) == 0 && import_mark_same_capture(seen, now);
-}
-
 void leave() {
   if (chdir("..") != 0) abort();
 }
@@ -135,13 +123,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   faults_install(fault);
   import_session_mail();
   faults_remove();
-  // Only a capture that the import got to register can be found waiting at
-  // the next start: when that very first write failed, nothing on disk
-  // tells of it.
-  if (!capture_registered()) {
-    leave();
-    return 0;
-  }
   // The next start: whatever was cut off is finished before the menu.
   mailbox_reset();
   import_reset();

@@ -165,6 +165,24 @@ TEST_F(MailImportTest, ImportingTheSameCaptureAgainStoresNothing) {
   EXPECT_EQ(items().size(), 7u);
 }
 
+// The mail capture keeps its own mark: the imports after it (a file the
+// user names) do not make it wait again at the next start, and a capture
+// the import never got to register waits.
+TEST_F(MailImportTest, TheMailCaptureWaitsUntilItsOwnMarkSaysAllIn) {
+  session_files();
+  EXPECT_EQ(captures_waiting(), 1);   // the session ended before the import
+  captures_import();
+  write_file("user.txt", "From: ME\r\nTo: YOU\r\nSubj: mine\r\nbody\r\n");
+  EXPECT_EQ(mail_file_load("user.txt"), 0);
+  mailbox_reset();
+  import_reset();
+  mailbox_startup();
+  EXPECT_EQ(captures_waiting(), 0);
+  EXPECT_EQ(items().size(), 7u);
+  write_file("mail.tmp", "From: NEWONE\r\nTo: ME\r\nSubj: later\r\nbody\r\n");
+  EXPECT_EQ(captures_waiting(), 1);
+}
+
 // The import is killed while it stores the third message; then the program
 // starts again and the import runs once more.
 enum KillPoint { kBeforeRecord, kTornRecord, kAfterRecord };
@@ -298,13 +316,18 @@ TEST_P(MailImportFaultTest, EveryFailureLeavesTheMailboxWholeAndTheNextImportFin
           if (!GetParam().persist) {
             EXPECT_EQ(now.txt.size(), end);
           }
-          // The program starts again and the import goes on.
+          // The program starts again and finishes the import before the
+          // menu, even when not even the first mark could be written (a
+          // close that failed after the last mark finds nothing waiting).
           restart();
-          import_flags.mail_expected = 1;
-          captures_import();
+          if (captures_waiting()) {
+            EXPECT_EQ(captures_finish(), 0);
+          }
+          EXPECT_EQ(captures_waiting(), 0);
           now = outcome();
+        } else {
+          EXPECT_STREQ(notify_last_status(), "Processing SIG files...");
         }
-        EXPECT_STREQ(notify_last_status(), "Processing SIG files...");
         EXPECT_TRUE(same_records(now.items, clean.items));
         EXPECT_EQ(now.txt, clean.txt);
         EXPECT_EQ(now.saves, clean.saves);
