@@ -20,8 +20,18 @@ void copy_text(char* out, size_t size, const char* text) {
   snprintf(out, size, "%s", text);
 }
 
-// Looks for an entry of `dir` whose name equals `part` without regard to case.
+// Looks for an entry of `dir` (empty, or ending in '/') whose name equals
+// `part` without regard to case.  An exact match wins, so it is looked up
+// first: most names the program opens are written as they are stored, and a
+// scan of a large folder per open would cost more than the open.
 bool find_entry(const char* dir, const char* part, char* found, size_t size) {
+  char exact[kDosPath];
+  struct stat st;
+  if (snprintf(exact, sizeof exact, "%s%s", dir, part) < int(sizeof exact) &&
+      lstat(exact, &st) == 0) {
+    copy_text(found, size, part);
+    return true;
+  }
   DIR* d = opendir(dir[0] ? dir : ".");
   if (!d) return false;
   bool ok = false;

@@ -6,7 +6,8 @@
 #   scripts/fuzz.sh [-t SECONDS | -n RUNS] [-j JOBS] [-m MAXLEN] [TARGET ...]
 #
 # -t: each target runs this long (default 60); -n: each target runs this
-# many inputs instead; -j: parallel fuzzing jobs per target (default 1);
+# many inputs instead, shared among its jobs; -j: parallel fuzzing jobs per
+# target (default 1), whose logs end up one after another in the target's;
 # -m: the longest input tried (default: libFuzzer's choice from the seeds).
 # The seeds in the tree are read, never written: new inputs go to
 # build-fuzz/corpus/TARGET, crashes to build-fuzz/crashes/TARGET.  The
@@ -57,12 +58,16 @@ while read -r name corpus; do
   crashes=$build/crashes/$name
   mkdir -p "$work" "$crashes"
   limit=(-max_total_time="$seconds")
-  [ -n "$runs" ] && limit=(-runs="$runs")
+  [ -n "$runs" ] && limit=(-runs="$(((runs + jobs - 1) / jobs))")
   [ -n "$maxlen" ] && limit+=(-max_len="$maxlen")
   out=$build/$name.log
-  # Absolute paths: the targets work in a scratch directory of their own.
-  if TMPDIR=$scratch "$build/fuzz/$name" "${limit[@]}" -jobs="$jobs" -workers="$jobs" -print_final_stats=1 \
-      -artifact_prefix="$crashes/" "$work" "$corpus" >"$out" 2>&1; then
+  # Jobs write fuzz-N.log where they start (the fuzzer copies each into
+  # the target's log when the job ends): not in the tree.  Absolute paths:
+  # the targets work in a scratch directory of their own.
+  logs=$build/logs/$name
+  mkdir -p "$logs"
+  if (cd "$logs" && TMPDIR=$scratch "$build/fuzz/$name" "${limit[@]}" -jobs="$jobs" -workers="$jobs" \
+      -print_final_stats=1 -artifact_prefix="$crashes/" "$work" "$corpus") >"$out" 2>&1; then
     result=ok
   else
     result="FAILED (see $out and $crashes)"
@@ -70,7 +75,7 @@ while read -r name corpus; do
   fi
   executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out" | awk '{n += $1} END {print n + 0}')
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$out" | awk '{n += $1} END {print n + 0}')
-  cov=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$out" | tail -1 || true)
+  cov=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$out" | sort -t' ' -k2 -n | tail -1 || true)
   echo "$name: $result; $executed runs ($speed a second), ${cov:-no coverage line}"
 done <"$build/fuzz/targets.txt"
 exit $status

@@ -20,7 +20,7 @@
 #include "tests/support/fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  remove("ORVIK.CFG");
+  fuzz_clear_folder();
   FILE* f = fopen("ORVIK.CFG", "wb");
   fuzz_check(f != nullptr);
   fwrite(data, 1, size, f);

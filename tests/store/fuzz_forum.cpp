@@ -44,7 +44,7 @@ std::string get(const char* name) {
 }
 
 void setup() {
-  for (const char* f : {kSigsDat, kImportMark, "PC.FRM", "PC.DBS", "PC.DMP", "in.cap", "again.cap"}) remove(f);
+  fuzz_clear_folder();
   memset(cfg, 0, sizeof *cfg);
   notify_reset();
   sig_table_reset();

@@ -73,9 +73,7 @@ std::string mailbox_digest() {
 void enter(const char* folder, const uint8_t* capture, size_t size, int downloads) {
   mkdir(folder, 0700);
   if (chdir(folder) != 0) abort();
-  for (const char* f : {kEmailDat, kEmailTxt, kImportMark, kMailCapture, "TMP1.BIN", "TMP2.BIN",
-                        "TMP3.BIN", "SAV0001.BIN", "SAV0002.BIN", "SAV0003.BIN"})
-    remove(f);
+  fuzz_clear_folder();
   put(kMailCapture, capture, size);
   static const char kText[] = "Page one of the fax.\r\n";
   static uint8_t binary[256];

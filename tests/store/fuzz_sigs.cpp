@@ -17,8 +17,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  remove(kSigsDat);
-  remove(kSigsTmp);
+  fuzz_clear_folder();
   FILE* f = fopen(kSigsDat, "wb");
   fuzz_check(f != nullptr);
   fwrite(data + 1, 1, size - 1, f);

@@ -31,7 +31,7 @@ void put(const char* name, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  for (const char* f : {kEmailDat, kEmailTxt, kImportMark, "input.txt"}) remove(f);
+  fuzz_clear_folder();
   memset(cfg, 0, sizeof *cfg);
   notify_reset();
   mailbox_reset();

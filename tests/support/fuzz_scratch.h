@@ -6,6 +6,7 @@
 // paths must be absolute.  A run that ends normally (a corpus replayed, a
 // run of N inputs) removes it again; a crash leaves it for a look.
 #pragma once
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -28,4 +29,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 // A broken promise of the code under test: the fuzzer records the input.
 inline void fuzz_check(bool ok) {
   if (!ok) abort();
+}
+
+// Empties the current folder (files only), so that every input starts from
+// nothing: what one run left (backups numbered on, save files) must neither
+// change the next nor make its every look-up slower.  A folder or worse here
+// was made by the code under test, which never should.
+inline void fuzz_clear_folder() {
+  DIR* d = opendir(".");
+  if (!d) abort();
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.' && (!e->d_name[1] || (e->d_name[1] == '.' && !e->d_name[2]))) continue;
+    fuzz_check(unlink(e->d_name) == 0);
+  }
+  closedir(d);
 }

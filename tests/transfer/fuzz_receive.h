@@ -70,17 +70,6 @@ inline void answer(LinePeer* p) {
   s.next += end == std::string_view::npos ? n : n + sizeof kBurstEnd - 1;
 }
 
-// Empties the scratch folder a run left (received files, nothing deeper).
-inline void clear_folder() {
-  DIR* d = opendir(".");
-  if (!d) abort();
-  while (dirent* e = readdir(d)) {
-    if (e->d_name[0] == '.' && (!e->d_name[1] || (e->d_name[1] == '.' && !e->d_name[2]))) continue;
-    fuzz_check(unlink(e->d_name) == 0);   // a folder or worse here: the receiver made it
-  }
-  closedir(d);
-}
-
 inline void check_folder(size_t sent) {
   DIR* d = opendir(".");
   if (!d) abort();
@@ -99,7 +88,7 @@ inline void check_folder(size_t sent) {
 // being the name asked for (empty for the batch protocols).
 inline void fuzz_receive(int code, const char* target, const uint8_t* data, size_t size) {
   using namespace fuzz_receive_detail;
-  clear_folder();
+  fuzz_clear_folder();
   clock_use_manual(1000);
   com_reset();
   timer_reset();
