@@ -102,10 +102,16 @@ bool handshake(ZLink* k, Sending& s) {
 }
 
 // A ZRPOS: back to that position.  Three repeats of the same position make
-// the subpackets shorter and the clean run needed longer.
+// the subpackets shorter and the clean run needed longer.  What the
+// receiver sent before it is dropped with the data still queued: while the
+// data it could not use kept coming it may have asked for the same position
+// again and again, and each of those copies, answered, would send the frame
+// once more, which the receiver, already past it, would answer with another
+// ZRPOS: a storm that no data gets through.
 bool reposition(ZLink* k, Sending& s, uint32_t pos) {
   ZmodemState* z = k->z;
   com_flush_tx();
+  xline_flush_rx();
   if (!s.have_rpos || pos != s.last_rpos) {
     s.repeats = 0;
   } else if (++s.repeats >= 3) {

@@ -70,4 +70,79 @@ TEST_F(ZmodemSend, RepeatsAZeofOnlyAfterTheReceiverCouldTimeOut) {
     EXPECT_GE(script.eofs[i] - script.eofs[i - 1], 15000u) << "ZEOF " << i;
 }
 
+
+// A receiver that, while data it could not use kept coming, asked for the
+// same position three times: the copies queued behind the first ZRPOS must
+// not each send the frame again (the receiver, past it by then, would ask
+// once more for every copy, and no data would get through).  It answers
+// every ZCRCW with ZACK, the ZEOF with ZRINIT and ZFIN with ZFIN, and counts
+// the frames that start at position 0.
+struct RepeatedAsk {
+  bool rinit = false, rpos = false, burst = false, eof = false, fin = false;
+  size_t acked = 0;
+  int frames_at_zero = 0;
+};
+
+void answer_pos(LinePeer* p, int type, uint32_t pos) {
+  ZWriter w;
+  zframe_writer_init(&w, false);
+  uint8_t h[4];
+  zframe_pos(h, pos);
+  if (type == ZRINIT) h[3] = CANFDX | CANOVIO | CANFC32;
+  zframe_hex_header(&w, type, h);
+  p->to_uart.append(reinterpret_cast<const char*>(w.buf), w.n);
+}
+
+void repeated_ask(LinePeer* p) {
+  RepeatedAsk& s = *static_cast<RepeatedAsk*>(p->context);
+  const std::string& in = p->from_uart;
+  const std::string data_at_zero("*\x18" "C\x0a\0\0\0\0", 8);
+  s.frames_at_zero = 0;
+  for (size_t at = 0; (at = in.find(data_at_zero, at)) != std::string::npos; at++) s.frames_at_zero++;
+  if (!s.rinit && in.find("**\x18" "B00") != std::string::npos) {
+    answer_pos(p, ZRINIT, 0);
+    s.rinit = true;
+  }
+  if (!s.rpos && in.find("*\x18" "C\x04") != std::string::npos) {
+    answer_pos(p, ZRPOS, 0);
+    s.rpos = true;
+  }
+  if (!s.burst && s.frames_at_zero > 0) {
+    for (int i = 0; i < 3; i++) answer_pos(p, ZRPOS, 0);
+    s.burst = true;
+  }
+  for (size_t at; (at = in.find("\x18k", s.acked)) != std::string::npos; s.acked = at + 2)
+    answer_pos(p, ZACK, 0);
+  if (!s.eof && in.find("*\x18" "C\x0b") != std::string::npos) {
+    answer_pos(p, ZRINIT, 0);
+    s.eof = true;
+  }
+  if (!s.fin && s.eof &&
+      (in.find("**\x18" "B08") != std::string::npos || in.find("*\x18" "C\x08") != std::string::npos)) {
+    answer_pos(p, ZFIN, 0);
+    s.fin = true;
+  }
+}
+
+TEST_F(ZmodemSend, CopiesOfARepositionAlreadyQueuedSendTheFrameOnce) {
+  const char* name = "asked_again.bin";
+  FILE* f = fopen(name, "wb");
+  ASSERT_NE(f, nullptr);
+  for (int i = 0; i < 3000; i++) fputc('a' + i % 26, f);
+  fclose(f);
+  RepeatedAsk script;
+  peer->on_drained = repeated_ask;
+  peer->context = &script;
+  ASSERT_EQ(com_install(0, 8192, 4096), 1);
+  com_set_line(115200, 8, 0, 1);
+  transfer_reset();
+  transfer_protocol = 4;
+  transfer_zmodem = ZmodemChoice{0, 0};
+  const char* names[] = {name};
+  EXPECT_EQ(transfer_send_files(names, 1), 0);
+  remove(name);
+  EXPECT_TRUE(script.burst);
+  EXPECT_EQ(script.frames_at_zero, 2);   // the first, and one for the three copies
+}
+
 }  // namespace
