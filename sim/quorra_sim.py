@@ -28,6 +28,7 @@ import sys
 import threading
 import time
 
+import databases
 import forums
 
 MONTHS = ["JAN", "FEB", "MAR", "APR", "MAY", "JUN",
@@ -46,6 +47,7 @@ DEFAULTS = {
     "unknown_users": "reject",  # reject | accept  (mail to names that have no account)
     "session_idle": 300.0,      # hang up after this many seconds without input
     "transfer_timeout": 120.0,  # lrzsz is killed after this many seconds
+    "submit_timeout": 120.0,    # a database submission question waits this long for its answer
     "faults": {},
 }
 
@@ -53,7 +55,8 @@ ROUTES = ("direct", "sprintnet", "telenet", "tymnet", "2020", "20/20", "ptt")
 
 FAULT_NAMES = ("refuse", "drop_at", "busy", "login_failure", "reject_password",
                "question_at", "long_line_at", "long_line_length", "burst_at",
-               "burst_length", "slow_output", "transfer_abort_after", "offer_as")
+               "burst_length", "slow_output", "transfer_abort_after", "offer_as",
+               "drop_in_transfer", "withhold_prompt")
 
 ZMODEM_RECEIVER_RETRY = 10.0   # seconds between a ZMODEM receiver's ZRINITs
 
@@ -453,6 +456,7 @@ class Session:
         self.password_rejections = 0
         self.downloads = 0              # workspace downloads run in this session
         self.forums = forums.Forums(self)
+        self.databases = databases.Databases(self)
 
     # helpers -----------------------------------------------------------
 
@@ -787,7 +791,7 @@ class Session:
             text, end = self.line.read_line(prompt)
             if end in ("^Z", "^C") or self.common(text):
                 continue
-            if self.forums.command(text):
+            if self.forums.command(text) or self.databases.command(text):
                 continue
             words, _ = split_command(text)
             if words and words[0] == "GO":
@@ -1287,7 +1291,7 @@ class Session:
             # so it starts once the receiver has spoken (that opening is
             # dropped and sz's ZRQINIT gets one answer), or after a
             # receiver's retry interval when it waits to be asked.
-            self.line.await_input(ZMODEM_RECEIVER_RETRY)
+            self.zmodem_sender_wait()
         try:
             ok = self.transfer(cmd, folder)
         finally:
@@ -1315,6 +1319,10 @@ class Session:
         self.log("fault", "offer %s as %s" % (os.path.basename(path), names[n]))
         return names[n], folder
 
+    def zmodem_sender_wait(self):
+        """Before sz starts: until the receiver has spoken, or its retry time."""
+        self.line.await_input(ZMODEM_RECEIVER_RETRY)
+
     def transfer(self, cmd, cwd):
         """Run one lrzsz program on the connection.  True on exit code 0."""
         program = find_program(cmd[0])
@@ -1326,6 +1334,9 @@ class Session:
         abort_after = self.faults.get("transfer_abort_after")
         if abort_after is not None:
             timeout = min(timeout, float(abort_after))
+        drop_after = self.faults.get("drop_in_transfer")
+        if drop_after is not None:
+            timeout = min(timeout, float(drop_after))
         self.log("xfer", "start %s in %s" % (" ".join(cmd), cwd))
         fd = self.line.sock.fileno()
         proc = subprocess.Popen([program] + cmd[1:], stdin=fd, stdout=fd,
@@ -1337,6 +1348,9 @@ class Session:
             proc.kill()
             _, err = proc.communicate()
             self.log("xfer", "%s timed out after %.0f s" % (cmd[0], timeout))
+            if drop_after is not None:
+                self.log("fault", "drop in transfer")
+                raise Hangup("dropped in a transfer")
         finally:
             self.server.children.discard(proc)
         self.log("xfer", "%s exit %s: %s" % (cmd[0], proc.returncode,
