@@ -1334,10 +1334,9 @@ class Session:
         abort_after = self.faults.get("transfer_abort_after")
         if abort_after is not None:
             timeout = min(timeout, float(abort_after))
-        drop_after = self.faults.get("drop_in_transfer")
-        if drop_after is not None:
-            timeout = min(timeout, float(drop_after))
         self.log("xfer", "start %s in %s" % (" ".join(cmd), cwd))
+        if self.faults.get("drop_in_transfer") is not None:
+            self.transfer_cut(program, cmd, cwd, int(self.faults["drop_in_transfer"]), timeout)
         fd = self.line.sock.fileno()
         proc = subprocess.Popen([program] + cmd[1:], stdin=fd, stdout=fd,
                                 stderr=subprocess.PIPE, cwd=cwd)
@@ -1348,9 +1347,6 @@ class Session:
             proc.kill()
             _, err = proc.communicate()
             self.log("xfer", "%s timed out after %.0f s" % (cmd[0], timeout))
-            if drop_after is not None:
-                self.log("fault", "drop in transfer")
-                raise Hangup("dropped in a transfer")
         finally:
             self.server.children.discard(proc)
         self.log("xfer", "%s exit %s: %s" % (cmd[0], proc.returncode,
@@ -1361,6 +1357,41 @@ class Session:
         self.line.drain(quiet=1.5 if zmodem and proc.returncode == 0 else 0.5,
                         limit=12.0 if zmodem else 3.0)
         return proc.returncode == 0
+
+    def transfer_cut(self, program, cmd, cwd, limit, timeout):
+        """The fault drop_in_transfer: the program runs on a socket pair whose
+        bytes this side passes on, and after `limit` of them (or at the end
+        of a shorter transfer) the line drops."""
+        here, there = socket.socketpair()
+        proc = subprocess.Popen([program] + cmd[1:], stdin=there.fileno(), stdout=there.fileno(),
+                                stderr=subprocess.DEVNULL, cwd=cwd)
+        there.close()
+        self.server.children.add(proc)
+        sock = self.line.sock
+        moved = 0
+        end = time.monotonic() + timeout
+        try:
+            while moved < limit and time.monotonic() < end:
+                ready, _, _ = select.select([sock, here], [], [], 0.5)
+                if not ready and proc.poll() is not None:
+                    break
+                for source in ready:
+                    data = source.recv(min(4096, limit - moved))
+                    if not data and source is sock:
+                        raise Hangup("closed in a transfer")
+                    if not data:
+                        limit = moved       # the program has ended: the drop comes now
+                    (here if source is sock else sock).sendall(data)
+                    moved += len(data)
+        except OSError as e:
+            raise Hangup("transfer relay: %s" % e)
+        finally:
+            proc.kill()
+            proc.wait()
+            self.server.children.discard(proc)
+            here.close()
+        self.log("fault", "drop in transfer after %d bytes" % moved)
+        raise Hangup("dropped in a transfer")
 
     # logoff -------------------------------------------------------------------
 

@@ -41,8 +41,9 @@ std::string data_of(size_t n, unsigned seed) {
   return out;
 }
 
-const std::string kMouseKit = data_of(2600, 1);
-const std::string kDriver = data_of(2100, 2);
+// Big enough for a line dropped a second into the transfer to cut it.
+const std::string kMouseKit = data_of(5200, 1);
+const std::string kDriver = data_of(4100, 2);
 std::string member(int n) { return data_of(300 + 170 * n, 10 + unsigned(n)); }
 
 // Hardware: an entry older than the stored date, a group of four files and
@@ -163,7 +164,8 @@ class DatabaseSession : public ScratchDir {
     fonts_ = download_queue(kPc, "Font Pack", "Hardware", "FONTS.ZIP", "0101");
   }
 
-  void expect_work_done() {
+  // An XMODEM upload keeps the padding of its last block on the service.
+  void expect_work_done(bool padded_upload = false) {
     EXPECT_EQ(read_file("DL/MOUSEKIT.ZIP"), kMouseKit);
     EXPECT_EQ(read_file("DL/FONTS.ZIP"), member(2));
     EXPECT_EQ(read_file("DL/FONTS.004"), member(4));
@@ -172,8 +174,17 @@ class DatabaseSession : public ScratchDir {
     EXPECT_EQ(state("[(u[\"title\"], u[\"topic\"], u[\"file\"], u[\"description\"], u[\"keywords\"]) for u in uploads()]"),
               "[[\"Mouse Driver\", \"Software\", \"DRIVER.BIN\", \"A mouse driver.\\nFor two buttons.\\n\", "
               "\"mouse driver\"]]");
-    EXPECT_EQ(state("[data(e[\"data_file\"]) for e in entries() if e[\"title\"] == \"Mouse Driver\"]"),
-              "[\"" + hex(kDriver) + "\"]");
+    std::string stored = state("[data(e[\"data_file\"]) for e in entries() if e[\"title\"] == \"Mouse Driver\"]");
+    std::string want = hex(kDriver);
+    if (!padded_upload) {
+      EXPECT_EQ(stored, "[\"" + want + "\"]");
+    } else {
+      ASSERT_GE(stored.size(), want.size() + 4);
+      EXPECT_EQ(stored.substr(2, want.size()), want);
+      std::string pad = stored.substr(2 + want.size(), stored.size() - 4 - want.size());
+      EXPECT_LT(pad.size(), 256u);
+      for (size_t i = 0; i + 1 < pad.size(); i += 2) EXPECT_EQ(pad.substr(i, 2), "1a");
+    }
   }
 
   std::string state_;
@@ -214,6 +225,111 @@ TEST_F(DatabaseSession, UploadDownloadsAndCatalog) {
   EXPECT_NE(sig_table.rec.topic_date[2][0], '\0');
   EXPECT_EQ(sig_table.rec.topic_date[0][0], '\0');
   EXPECT_EQ(cfg->SigFlags[kPc] & kSigCatalog, 0);
+}
+
+struct ProtocolCase {
+  int16_t code;
+  const char* word;        // the program's word for it at ACTION>
+  const char* host_name;   // the protocol as the service names it
+};
+
+void PrintTo(const ProtocolCase& c, std::ostream* os) { *os << c.host_name; }
+
+// The same work with each of the other protocol words: the files arrive
+// whole (the padding of XMODEM blocks cut to the announced length), the
+// upload is filed.
+class DatabaseProtocol : public DatabaseSession, public ::testing::WithParamInterface<ProtocolCase> {};
+
+TEST_P(DatabaseProtocol, MovesTheSameFiles) {
+  const ProtocolCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(serve());
+  cfg->Protocol = c.code;
+  cfg->SigFlags[kPc] &= uint16_t(~kSigCatalog);
+  queue_work();
+  run_session();
+  EXPECT_TRUE(file_exists("session.log"));
+  expect_work_done(c.code != 5);
+  std::string name = c.host_name;
+  EXPECT_EQ(state("[(d[\"member\"], d[\"protocol\"]) for d in downloads()]"),
+            "[[1, \"" + name + "\"], [2, \"" + name + "\"], [4, \"" + name + "\"]]");
+  EXPECT_EQ(state("[u[\"protocol\"] for u in uploads()]"), "[\"" + name + "\"]");
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, DatabaseProtocol,
+                         ::testing::Values(ProtocolCase{1, "XM", "XMODEM"}, ProtocolCase{2, "YM", "XMODEM-1K"},
+                                           ProtocolCase{3, "K", "KERMIT"}, ProtocolCase{5, "YB", "YMODEM"}),
+                         [](const auto& info) { return std::string(info.param.word); });
+
+struct DropCase {
+  const char* name;
+  const char* fault;
+  bool upload, download;   // the work queued
+};
+
+void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
+
+// The line drops in the middle of the work.  Nothing is lost or doubled:
+// the item is still queued, the service has no half entry, and the next
+// session completes it, filing the upload once and fetching the file once
+// (a ZMODEM download taken up where it broke off).
+class DatabaseDrop : public DatabaseSession, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(DatabaseDrop, NothingLostOrDoubled) {
+  const DropCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(serve(c.fault));
+  cfg->SigFlags[kPc] &= uint16_t(~kSigCatalog);
+  if (c.upload) {
+    upload_ = upload_queue(kPc, "DRIVER.BIN", "Mouse Driver", "Software", "A mouse driver.\r\n", "mouse\r\n");
+  }
+  if (c.download) kit_ = download_queue(kPc, "Mouse Kit", "Hardware", "MOUSEKIT.ZIP", "");
+
+  run_session();
+  ASSERT_NE(read_file(state_ + "/log.txt").find("] fault drop "), std::string::npos) << "the line did not drop";
+  EXPECT_FALSE(file_exists("session.log"));
+  for (int item : {upload_, kit_}) {
+    if (item) {
+      EXPECT_EQ(item_state(item), kStatePending) << item;
+    }
+  }
+  EXPECT_EQ(state("len(uploads())"), "0");
+  EXPECT_EQ(state("len([e for e in entries() if e[\"title\"] == \"Mouse Driver\"])"), "0");
+  EXPECT_NE(read_file("DL/MOUSEKIT.ZIP"), kMouseKit);
+
+  configure("");
+  run_session();
+  EXPECT_TRUE(file_exists("session.log"));
+  for (int item : {upload_, kit_}) {
+    if (item) {
+      EXPECT_EQ(item_state(item), kStateSent) << item;
+    }
+  }
+  EXPECT_EQ(state("len(uploads())"), c.upload ? "1" : "0");
+  EXPECT_EQ(state("len([e for e in entries() if e[\"title\"] == \"Mouse Driver\"])"), c.upload ? "1" : "0");
+  if (c.download) {
+    EXPECT_EQ(read_file("DL/MOUSEKIT.ZIP"), kMouseKit);
+    EXPECT_EQ(state("len([d for d in downloads() if d[\"ok\"]])"), "1");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, DatabaseDrop,
+                         ::testing::Values(DropCase{"InDownload", "\"drop_in_transfer\": 2500", false, true},
+                                           DropCase{"InSubmitForm", "\"drop_at\": \"describe\"", true, false},
+                                           DropCase{"InUpload", "\"drop_in_transfer\": 2500", true, false},
+                                           DropCase{"BeforeFiled", "\"drop_at\": \"filed\"", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A SUBMIT question that never comes fails that upload only: the host
+// gives up on it in the end, and the next upload is filed.
+TEST_F(DatabaseSession, WithheldQuestionFailsThatUploadOnly) {
+  ASSERT_NO_FATAL_FAILURE(serve("\"withhold_prompt\": \"begin:1\"", "\"submit_timeout\": 10, "));
+  cfg->SigFlags[kPc] &= uint16_t(~kSigCatalog);
+  int first = upload_queue(kPc, "DRIVER.BIN", "First Driver", "Software", "One.\r\n", "one\r\n");
+  int second = upload_queue(kPc, "DRIVER.BIN", "Second Driver", "Hardware", "Two.\r\n", "two\r\n");
+  run_session();
+  EXPECT_TRUE(file_exists("session.log"));
+  EXPECT_EQ(item_state(first), kStateFailed);
+  EXPECT_EQ(item_state(second), kStateSent);
+  EXPECT_EQ(state("[(u[\"title\"], u[\"topic\"]) for u in uploads()]"), "[[\"Second Driver\", \"Hardware\"]]");
 }
 
 }  // namespace
