@@ -68,18 +68,29 @@ bool only_padding(const char* path, long from) {
   return pad;
 }
 
-// A file of a database entry: into the download directory under the
-// request's own name, whatever the host calls it.  0 it came whole: as
-// long as announced, the padding of an XMODEM block cut off.
-int entry_file_download(const char* name, long announced) {
-  const char* dir = strlen(cfg->FilePath) > 1 ? cfg->FilePath : "";
+// A file of a database entry: under the request's own name, whatever the
+// host calls it, in the directory the name gives, else in the download
+// directory.  0 it came whole: as long as announced, the padding of an
+// XMODEM block cut off.
+int entry_file_download(const char* request, long announced) {
+  const char* name = request;
+  for (const char* p = request; *p; p++)
+    if (*p == '/' || *p == '\\' || *p == ':') name = p + 1;
+  char dir[sizeof transfer_request];
+  if (name != request) {
+    snprintf(dir, sizeof dir, "%.*s", int(name - request), request);
+  } else {
+    snprintf(dir, sizeof dir, "%s", strlen(cfg->FilePath) > 1 ? cfg->FilePath : "");
+  }
   int code = transfer_protocol;
   bool batch_kind = code >= 3 && code <= 5;   // received inside the directory itself
   snprintf(transfer_request, sizeof transfer_request, "%s", batch_kind ? "" : dir);
   received_store_as(name);
-  transfer_use_download_dir(batch_kind);
+  transfer_download_dir_set(dir);
+  transfer_use_download_dir(batch_kind && dir[0]);
   int failed = transfer_download();
   transfer_use_download_dir(0);
+  transfer_download_dir_set("");
   received_store_as("");
   if (failed || announced < 0) return failed;
   std::string path = in_dir(dir, received_last_name());

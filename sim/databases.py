@@ -272,9 +272,10 @@ class Databases:
         self.say("end", topic=self.topic)
 
     def read_title(self, title):
+        """READ title: the entry of that title, or of that file name."""
         want = " ".join(title.split()).upper()
         for e in self.entries():
-            if e["title"].upper() == want:
+            if want in (e["title"].upper(), e["members"][0]["file"].upper()):
                 self.s.send(self.render(e))
                 self.action(e)
                 return

@@ -1381,6 +1381,7 @@ class Session:
                         raise Hangup("closed in a transfer")
                     if not data:
                         limit = moved       # the program has ended: the drop comes now
+                        break
                     (here if source is sock else sock).sendall(data)
                     moved += len(data)
         except OSError as e:

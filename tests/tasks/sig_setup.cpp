@@ -53,9 +53,9 @@ int upload_queue(int sig, const char* file, const char* title, const char* topic
   int n = mail_new_message_file();
   char name[32];
   snprintf(name, sizeof name, "M%d.mai", n);
-  write_file(name, description);
+  write_file(name, description + "\x1a");
   snprintf(name, sizeof name, "M%d.key", n);
-  write_file(name, keywords);
+  write_file(name, keywords + "\x1a");
   current_sig = sig;
   mail_new_outgoing("", title, file, topic, kOriginUpload);
   current_sig = 0;

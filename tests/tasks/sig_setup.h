@@ -32,8 +32,8 @@ int post_queue(int sig, const char* to, const char* subject, const char* topic, 
                const std::string& text);
 
 // An upload of `file` to topic `topic` of SIG `sig`, with its description
-// ("M%d.mai") and keywords ("M%d.key"), as the composer's upload mode
-// leaves it.  Returns the item's number.
+// ("M%d.mai") and keywords ("M%d.key"), each ended by ^Z as the
+// composer's upload mode leaves them.  Returns the item's number.
 int upload_queue(int sig, const char* file, const char* title, const char* topic, const std::string& description,
                  const std::string& keywords);
 
