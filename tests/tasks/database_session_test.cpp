@@ -107,7 +107,6 @@ class DatabaseSession : public ScratchDir {
   }
 
   void TearDown() override {
-    if (HasFailure()) system(("mkdir -p /tmp/dbg && cp SESSION.TMP " + state_ + "/log.txt /tmp/dbg/").c_str());
     service_.stop();
     clock_use_real();
     ScratchDir::TearDown();
