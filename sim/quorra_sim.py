@@ -455,6 +455,7 @@ class Session:
         self.point_hits = {}
         self.password_rejections = 0
         self.downloads = 0              # workspace downloads run in this session
+        self.transfers = 0              # lrzsz runs in this session
         self.forums = forums.Forums(self)
         self.databases = databases.Databases(self)
 
@@ -1335,8 +1336,12 @@ class Session:
         if abort_after is not None:
             timeout = min(timeout, float(abort_after))
         self.log("xfer", "start %s in %s" % (" ".join(cmd), cwd))
-        if self.faults.get("drop_in_transfer") is not None:
-            self.transfer_cut(program, cmd, cwd, int(self.faults["drop_in_transfer"]), timeout)
+        self.transfers += 1
+        cut = str(self.faults.get("drop_in_transfer", ""))
+        if cut:
+            limit, _, nth = cut.partition(":")
+            if not nth or int(nth) == self.transfers:
+                self.transfer_cut(program, cmd, cwd, int(float(limit)), timeout)
         fd = self.line.sock.fileno()
         proc = subprocess.Popen([program] + cmd[1:], stdin=fd, stdout=fd,
                                 stderr=subprocess.PIPE, cwd=cwd)

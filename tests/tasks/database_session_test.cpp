@@ -262,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(Words, DatabaseProtocol,
 struct DropCase {
   const char* name;
   const char* fault;
-  bool upload, download;   // the work queued
+  bool upload, download, group;   // the work queued
 };
 
 void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
@@ -281,11 +281,12 @@ TEST_P(DatabaseDrop, NothingLostOrDoubled) {
     upload_ = upload_queue(kPc, "DRIVER.BIN", "Mouse Driver", "Software", "A mouse driver.\r\n", "mouse\r\n");
   }
   if (c.download) kit_ = download_queue(kPc, "Mouse Kit", "Hardware", "MOUSEKIT.ZIP", "");
+  if (c.group) fonts_ = download_queue(kPc, "Font Pack", "Hardware", "FONTS.ZIP", "0101");
 
   run_session();
   ASSERT_NE(read_file(state_ + "/log.txt").find("] fault drop "), std::string::npos) << "the line did not drop";
   EXPECT_FALSE(file_exists("session.log"));
-  for (int item : {upload_, kit_}) {
+  for (int item : {upload_, kit_, fonts_}) {
     if (item) {
       EXPECT_EQ(item_state(item), kStatePending) << item;
     }
@@ -297,7 +298,7 @@ TEST_P(DatabaseDrop, NothingLostOrDoubled) {
   configure("");
   run_session();
   EXPECT_TRUE(file_exists("session.log"));
-  for (int item : {upload_, kit_}) {
+  for (int item : {upload_, kit_, fonts_}) {
     if (item) {
       EXPECT_EQ(item_state(item), kStateSent) << item;
     }
@@ -306,15 +307,22 @@ TEST_P(DatabaseDrop, NothingLostOrDoubled) {
   EXPECT_EQ(state("len([e for e in entries() if e[\"title\"] == \"Mouse Driver\"])"), c.upload ? "1" : "0");
   if (c.download) {
     EXPECT_EQ(read_file("DL/MOUSEKIT.ZIP"), kMouseKit);
-    EXPECT_EQ(state("len([d for d in downloads() if d[\"ok\"]])"), "1");
+    EXPECT_EQ(state("len([d for d in downloads() if d[\"title\"] == \"Mouse Kit\" and d[\"ok\"]])"), "1");
+  }
+  if (c.group) {
+    // The member that had come is not fetched again.
+    EXPECT_EQ(read_file("DL/FONTS.ZIP"), member(2));
+    EXPECT_EQ(read_file("DL/FONTS.004"), member(4));
+    EXPECT_EQ(state("[d[\"member\"] for d in downloads() if d[\"title\"] == \"Font Pack\" and d[\"ok\"]]"), "[2, 4]");
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, DatabaseDrop,
-                         ::testing::Values(DropCase{"InDownload", "\"drop_in_transfer\": 2500", false, true},
-                                           DropCase{"InSubmitForm", "\"drop_at\": \"describe\"", true, false},
-                                           DropCase{"InUpload", "\"drop_in_transfer\": 2500", true, false},
-                                           DropCase{"BeforeFiled", "\"drop_at\": \"filed\"", true, true}),
+                         ::testing::Values(DropCase{"InDownload", "\"drop_in_transfer\": 2500", false, true, false},
+                                           DropCase{"InGroupMember", "\"drop_in_transfer\": \"300:2\"", false, false, true},
+                                           DropCase{"InSubmitForm", "\"drop_at\": \"describe\"", true, false, false},
+                                           DropCase{"InUpload", "\"drop_in_transfer\": 2500", true, false, false},
+                                           DropCase{"BeforeFiled", "\"drop_at\": \"filed\"", true, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A SUBMIT question that never comes fails that upload only: the host
