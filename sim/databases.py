@@ -63,6 +63,8 @@ PHRASES = {
     "upload_start": "Ok, start the %(protocol)s upload of %(file)s now.",
     "received": "%(file)s received, size = %(bytes)d bytes.",
     "upload_failed": "Upload failed, nothing stored.",
+    "retry_prompt": "Go on uploading (Y/N)? ",
+    "retry_later": "Start it again with UPL.",
     "name_prompt": "File it under which name? ",
     "filed": "Thank you.  %(file)s is entry %(number)d of topic %(topic)s.",
     "cancelled": "Submission cancelled.",
@@ -527,6 +529,11 @@ class Databases:
             shutil.rmtree(work, ignore_errors=True)
         if not (ok and got):
             self.say("upload_failed")
+            answer, end = self.ask("retry", say("retry_prompt"))
+            if answer is None:
+                return None
+            if end == "cr" and answer.strip().upper().startswith("Y"):
+                self.say("retry_later")
             return False
         self.say("received", file=name, bytes=len(data))
         if batch:
