@@ -2,17 +2,14 @@
 // keys through its SIG menu (an upload written in the composer, the
 // catalog update chosen, a file asked for by name, the pending lists),
 // then the session that does the work against the test service.
-#include <sys/wait.h>
-
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "core/app.h"
 #include "core/settings.h"
 #include "store/mailbox.h"
 #include "store/sigs.h"
+#include "tests/support/orvik_run.h"
 #include "tests/support/scratch.h"
 #include "tests/support/service.h"
 #include "tests/support/service_user.h"
@@ -56,25 +53,15 @@ class DatabaseDeskSession : public ScratchDir {
     ScratchDir::TearDown();
   }
 
+  // The program on these keys, its screens dumped into dump.txt.
   int run_orvik(const std::string& keys) {
-    const char* bin = getenv("ORVIK_BIN");
-    if (!bin) {
-      ADD_FAILURE() << "ORVIK_BIN is not set";
-      return -1;
-    }
     write_file("keys.txt", keys);
-    std::string cmd = std::string("ORVIK_HEADLESS=1 ORVIK_KEYS=keys.txt ORVIK_DUMP=dump.txt ORVIK_COM1= ")
-                          .append(bin)
-                          .append("/orvik > out.txt 2>&1 < /dev/null");
-    int status = system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  std::vector<mail_record> records() {
-    std::string dat = read_file(kEmailDat);
-    std::vector<mail_record> out(dat.size() / sizeof(mail_record));
-    if (!out.empty()) memcpy(out.data(), dat.data(), out.size() * sizeof(mail_record));
-    return out;
+    setenv("ORVIK_DUMP", "dump.txt", 1);
+    setenv("ORVIK_COM1", "", 1);
+    int rc = orvik_finish(orvik_start({}, "keys.txt"), 240);
+    unsetenv("ORVIK_DUMP");
+    unsetenv("ORVIK_COM1");
+    return rc;
   }
 
   std::string state_;
@@ -115,13 +102,9 @@ TEST_F(DatabaseDeskSession, MenuWorkGoesOutInTheSession) {
   EXPECT_NE(catalog.find("Name: Mouse Driver"), std::string::npos) << catalog;
   settings_load();
   EXPECT_EQ(cfg->SigFlags[0] & kSigCatalog, 0);
-  int items = 0;
-  for (const mail_record& r : records()) {
-    if (r.number == 0) continue;
-    items++;
-    EXPECT_EQ(int(r.state), int(kStateSent)) << r.subject;
-  }
-  EXPECT_EQ(items, 2);
+  EXPECT_EQ(item_state(1), kStateSent);   // the upload
+  EXPECT_EQ(item_state(2), kStateSent);   // the download
+  EXPECT_EQ(item_state(3), -1);
 }
 
 }  // namespace

@@ -142,18 +142,7 @@ class DatabaseSession : public ScratchDir {
     if (app.session_completed && app.captures_waiting) captures_import();
   }
 
-  std::string state(const std::string& question) {
-    std::string cmd = "python3 state.py '" + state_ + "' '" + question + "'";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-      char buf[4096];
-      size_t n;
-      while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-      pclose(p);
-    }
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-  }
+  std::string state(const std::string& question) { return service_state(state_, question); }
 
   // The whole of the SIG's work: an upload, a file, two members of a group.
   void queue_work() {

@@ -78,6 +78,19 @@ int download_queue(int sig, const char* title, const char* topic, const char* fi
   return n;
 }
 
+std::string service_state(const std::string& state_dir, const std::string& question) {
+  std::string cmd = "python3 state.py '" + state_dir + "' '" + question + "'";
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
 int item_state(int number) {
   std::string dat = read_file(kEmailDat);
   for (size_t at = kMailRecordSize; at + kMailRecordSize <= dat.size(); at += kMailRecordSize) {

@@ -41,5 +41,9 @@ int upload_queue(int sig, const char* file, const char* title, const char* topic
 // `file`; `mask` the part mask of a file group ("" the whole entry).
 int download_queue(int sig, const char* title, const char* topic, const char* file, const char* mask);
 
+// The answer, as JSON, of the test's own "state.py" in the current
+// directory to a question about the service's state directory.
+std::string service_state(const std::string& state_dir, const std::string& question);
+
 // The state of item `number` in EMAIL.DAT.
 int item_state(int number);
