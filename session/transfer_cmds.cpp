@@ -82,9 +82,14 @@ int entry_file_download(const char* request, long announced) {
   } else {
     snprintf(dir, sizeof dir, "%s", strlen(cfg->FilePath) > 1 ? cfg->FilePath : "");
   }
+  if (dir[0] && !dos_is_directory(dir)) {
+    notify_sessionf("\nNo directory %s for %s: the download waits for the next session.\n", dir, name);
+    return 1;
+  }
   int code = transfer_protocol;
   bool batch_kind = code >= 3 && code <= 5;   // received inside the directory itself
-  snprintf(transfer_request, sizeof transfer_request, "%s", batch_kind ? "" : dir);
+  std::string target = dir[0] ? in_dir(dir, "") : std::string();
+  snprintf(transfer_request, sizeof transfer_request, "%s", batch_kind ? "" : target.c_str());
   received_store_as(name);
   transfer_download_dir_set(dir);
   transfer_use_download_dir(batch_kind && dir[0]);

@@ -215,6 +215,19 @@ TEST_F(DatabaseSession, UploadDownloadsAndCatalog) {
   EXPECT_EQ(cfg->SigFlags[kPc] & kSigCatalog, 0);
 }
 
+// A file of the user's own under the request's name stays as it is: the
+// download takes a free name (the progress line says which).
+TEST_F(DatabaseSession, PresentFileIsNotOverwritten) {
+  ASSERT_NO_FATAL_FAILURE(serve());
+  cfg->SigFlags[kPc] &= uint16_t(~kSigCatalog);
+  write_file("DL/MOUSEKIT.ZIP", "the user's own file");
+  kit_ = download_queue(kPc, "Mouse Kit", "Hardware", "MOUSEKIT.ZIP", "");
+  run_session();
+  EXPECT_EQ(read_file("DL/MOUSEKIT.ZIP"), "the user's own file");
+  EXPECT_EQ(read_file("DL/MOUSEK~1.ZIP"), kMouseKit);
+  EXPECT_EQ(item_state(kit_), kStateSent);
+}
+
 struct ProtocolCase {
   int16_t code;
   const char* word;        // the program's word for it at ACTION>
