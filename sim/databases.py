@@ -407,20 +407,15 @@ class Databases:
             if topic:
                 form["topic"] = topic
                 self.say("topic_now", topic=topic)
-        elif forums.is_word(head, "FILE", 3):
+        elif forums.is_word(head, "FILE", 3) or forums.is_word(head, "NAME", 3):
+            field = "type" if head.startswith("F") else "title"
             if rest:
-                form["type"] = rest
-                self.say("type_now", type=rest)
+                form[field] = rest
+                self.say(field + "_now", **{field: rest})
             else:
                 self.s.parse_error(text)
         elif forums.is_word(head, "KEYWORDS", 3):
             return self.keywords(form)
-        elif forums.is_word(head, "NAME", 3):
-            if rest:
-                form["title"] = rest
-                self.say("title_now", title=rest)
-            else:
-                self.s.parse_error(text)
         elif forums.is_word(head, "CHOOSE", 3):
             word = rest.upper()
             if word in PROTOCOLS:

@@ -44,6 +44,17 @@ class DatabaseTask : public SessionFixture {
     sig_visit_prepare();
   }
 
+  // A host in a forum that leaves it for MAIN> and shows one old entry for
+  // "R"; `area` is what enters the first listing, which it answers with
+  // the prompt `prompt`.
+  void catalog_host(const std::string& area, const std::string& prompt) {
+    script.say("FORUM> ");
+    script.on("exit\r", "MAIN> ");
+    script.on(area + "\r", prompt);
+    script.on(area + "\r/\r", prompt);
+    script.on("R\r", "Name: Tool\r\nDate: 1-DEC-2026 10:00  By: BOB\r\nACTION> ");
+  }
+
   // The texts appear in this order in what the program sent.
   static void expect_in_order(const std::string& sent, const std::vector<std::string>& texts) {
     size_t at = 0;
@@ -63,11 +74,7 @@ constexpr uint16_t kCatalogSig = kSigOn | kSigScheduled | kSigCatalog;
 TEST_F(DatabaseTask, CatalogLinesPerTopic) {
   visit({"PC Compatibles", "COM", kCatalogSig,
          {{"General", 1, "5-DEC-2026 10:00"}, {"Hardware", 1, "Entire"}, {"Software", 1, "", 0}}});
-  script.say("FORUM> ");
-  script.on("exit\r", "MAIN> ");
-  script.on("DA General\r", "DBASES:GEN> ");
-  script.on("General\r/\r", "DBASES:GEN> ");
-  script.on("R\r", "Name: Tool\r\nDate: 1-DEC-2026 10:00  By: BOB\r\nACTION> ");
+  catalog_host("DA General", "DBASES:GEN> ");
   script.on("SET Hardware\r", "DBASES:HAR> ");
   script.on("Hardware\r/\r", "DBASES:HAR> ");
   script.on("DIR FULL NS\r", "Name: Old\r\n-*-\r\nDBASES:HAR> ");
@@ -84,11 +91,7 @@ TEST_F(DatabaseTask, CatalogLinesPerTopic) {
 TEST_F(DatabaseTask, CatalogOfACustomAreaIsOneListing) {
   visit({"1234", "OTH", kCatalogSig, {{"General", 1, "5-DEC-2026 10:00"}, {"Hardware", 1, "Entire"}}, "", "GRO CUS"});
   ASSERT_EQ(sig_visit.custom_area, 1);
-  script.say("FORUM> ");
-  script.on("exit\r", "MAIN> ");
-  script.on("DA DA 1234\r", "DBASES:GEN> ");
-  script.on("1234\r/\r", "DBASES:GEN> ");
-  script.on("R\r", "Name: Tool\r\nDate: 1-DEC-2026 10:00  By: BOB\r\nACTION> ");
+  catalog_host("DA DA 1234", "DBASES:GEN> ");
   EXPECT_EQ(catalog_update(), 0);
   expect_in_order(script.sent, {"DA DA 1234\r", "R\r"});
   EXPECT_EQ(script.sent.find("SET"), std::string::npos);
