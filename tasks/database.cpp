@@ -159,14 +159,12 @@ int upload_send(const Item& it, int i) {
 // nothing leaves the request as it is.
 int members_fetch(Item& it) {
   bool first = true;
-  bool asked = false;
   for (int p = 1; it.mask[p - 1]; p++) {
     char c = it.mask[p - 1];
     if (c != '1' && c != kMemberTaken) continue;
     bool first_taken = first;
     first = false;
     if (c != '1') continue;
-    asked = true;
     if (interp.group3_failed) return 0;
     char command[24], name[128];
     protocol_download_command(p, command, sizeof command);
@@ -180,7 +178,7 @@ int members_fetch(Item& it) {
     snprintf(mailbox.rec.address, sizeof mailbox.rec.address, "%s", it.mask);
     mail_rewrite();
   }
-  if (asked && !strchr(it.mask, '1')) mail_mark_sent(0);
+  if (!strchr(it.mask, '1') && strchr(it.mask, kMemberTaken)) mail_mark_sent(0);
   return 0;
 }
 
