@@ -27,6 +27,9 @@ struct Plan {
   int16_t sig_db_visited;
   int16_t file_mail;
   int16_t upload_number;
+  // A download is one member of a file group: the database task marks the
+  // request once every member it asks for has come.
+  int16_t download_part;
 };
 
 extern Plan plan;

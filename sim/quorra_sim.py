@@ -28,6 +28,7 @@ import sys
 import threading
 import time
 
+import databases
 import forums
 
 MONTHS = ["JAN", "FEB", "MAR", "APR", "MAY", "JUN",
@@ -46,6 +47,7 @@ DEFAULTS = {
     "unknown_users": "reject",  # reject | accept  (mail to names that have no account)
     "session_idle": 300.0,      # hang up after this many seconds without input
     "transfer_timeout": 120.0,  # lrzsz is killed after this many seconds
+    "submit_timeout": 120.0,    # a database submission question waits this long for its answer
     "faults": {},
 }
 
@@ -53,7 +55,8 @@ ROUTES = ("direct", "sprintnet", "telenet", "tymnet", "2020", "20/20", "ptt")
 
 FAULT_NAMES = ("refuse", "drop_at", "busy", "login_failure", "reject_password",
                "question_at", "long_line_at", "long_line_length", "burst_at",
-               "burst_length", "slow_output", "transfer_abort_after", "offer_as")
+               "burst_length", "slow_output", "transfer_abort_after", "offer_as",
+               "drop_in_transfer", "withhold_prompt")
 
 ZMODEM_RECEIVER_RETRY = 10.0   # seconds between a ZMODEM receiver's ZRINITs
 
@@ -452,7 +455,9 @@ class Session:
         self.point_hits = {}
         self.password_rejections = 0
         self.downloads = 0              # workspace downloads run in this session
+        self.transfers = 0              # lrzsz runs in this session
         self.forums = forums.Forums(self)
+        self.databases = databases.Databases(self)
 
     # helpers -----------------------------------------------------------
 
@@ -787,7 +792,7 @@ class Session:
             text, end = self.line.read_line(prompt)
             if end in ("^Z", "^C") or self.common(text):
                 continue
-            if self.forums.command(text):
+            if self.forums.command(text) or self.databases.command(text):
                 continue
             words, _ = split_command(text)
             if words and words[0] == "GO":
@@ -1287,7 +1292,7 @@ class Session:
             # so it starts once the receiver has spoken (that opening is
             # dropped and sz's ZRQINIT gets one answer), or after a
             # receiver's retry interval when it waits to be asked.
-            self.line.await_input(ZMODEM_RECEIVER_RETRY)
+            self.zmodem_sender_wait()
         try:
             ok = self.transfer(cmd, folder)
         finally:
@@ -1315,6 +1320,10 @@ class Session:
         self.log("fault", "offer %s as %s" % (os.path.basename(path), names[n]))
         return names[n], folder
 
+    def zmodem_sender_wait(self):
+        """Before sz starts: until the receiver has spoken, or its retry time."""
+        self.line.await_input(ZMODEM_RECEIVER_RETRY)
+
     def transfer(self, cmd, cwd):
         """Run one lrzsz program on the connection.  True on exit code 0."""
         program = find_program(cmd[0])
@@ -1327,6 +1336,12 @@ class Session:
         if abort_after is not None:
             timeout = min(timeout, float(abort_after))
         self.log("xfer", "start %s in %s" % (" ".join(cmd), cwd))
+        self.transfers += 1
+        cut = str(self.faults.get("drop_in_transfer", ""))
+        if cut:
+            limit, _, nth = cut.partition(":")
+            if not nth or int(nth) == self.transfers:
+                self.transfer_cut(program, cmd, cwd, int(float(limit)), timeout)
         fd = self.line.sock.fileno()
         proc = subprocess.Popen([program] + cmd[1:], stdin=fd, stdout=fd,
                                 stderr=subprocess.PIPE, cwd=cwd)
@@ -1347,6 +1362,42 @@ class Session:
         self.line.drain(quiet=1.5 if zmodem and proc.returncode == 0 else 0.5,
                         limit=12.0 if zmodem else 3.0)
         return proc.returncode == 0
+
+    def transfer_cut(self, program, cmd, cwd, limit, timeout):
+        """The fault drop_in_transfer: the program runs on a socket pair whose
+        bytes this side passes on, and after `limit` of them (or at the end
+        of a shorter transfer) the line drops."""
+        here, there = socket.socketpair()
+        proc = subprocess.Popen([program] + cmd[1:], stdin=there.fileno(), stdout=there.fileno(),
+                                stderr=subprocess.DEVNULL, cwd=cwd)
+        there.close()
+        self.server.children.add(proc)
+        sock = self.line.sock
+        moved = 0
+        end = time.monotonic() + timeout
+        try:
+            while moved < limit and time.monotonic() < end:
+                ready, _, _ = select.select([sock, here], [], [], 0.5)
+                if not ready and proc.poll() is not None:
+                    break
+                for source in ready:
+                    data = source.recv(min(4096, limit - moved))
+                    if not data and source is sock:
+                        raise Hangup("closed in a transfer")
+                    if not data:
+                        limit = moved       # the program has ended: the drop comes now
+                        break
+                    (here if source is sock else sock).sendall(data)
+                    moved += len(data)
+        except OSError as e:
+            raise Hangup("transfer relay: %s" % e)
+        finally:
+            proc.kill()
+            proc.wait()
+            self.server.children.discard(proc)
+            here.close()
+        self.log("fault", "drop in transfer after %d bytes" % moved)
+        raise Hangup("dropped in a transfer")
 
     # logoff -------------------------------------------------------------------
 

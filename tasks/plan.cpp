@@ -14,6 +14,7 @@
 #include "store/forums.h"
 #include "store/import.h"
 #include "store/mailbox.h"
+#include "tasks/database.h"
 #include "tasks/forum.h"
 #include "tasks/mail.h"
 
@@ -62,18 +63,18 @@ void visits_prepare() {
   plan.visits_left = static_cast<int16_t>(n);
 }
 
-// Each SIG of the visit list: its forum, then its database work.  The
-// database tasks (uploads, downloads, the catalog) are not part of this
-// program yet: a SIG with such work says so and passes it over.
+// Each SIG of the visit list: its forum, then its database work.
 int sig_visits_run() {
   while (plan.visits_left > 0) {
     if (sig_forum_task()) return 1;
     int sig = sig_visit.current_sig;
     plan.sig_db_visited = 0;
-    if (plan.sig_pending_uploads[sig] > 0 || plan.sig_pending_downloads[sig] > 0 ||
-        (cfg->SigFlags[sig] & kSigCatalog)) {
-      notify_sessionf("%s: database tasks are not available yet.\n", sig_visit.sig_name_line);
-    }
+    // A SIG the host did not let in has no databases to work in: their
+    // first lines ("4pause 1") would end the skip and run in another SIG.
+    if (interp.sig_skip) continue;
+    if (plan.pending_uploads > 0 && sig_uploads()) return 1;
+    if (plan.pending_downloads > 0 && sig_downloads()) return 1;
+    if ((cfg->SigFlags[sig] & kSigCatalog) && catalog_update()) return 1;
   }
   // A SIG that could not be entered skips its own lines only: the tasks
   // after the visits (the mailbox clearing, the logoff) are not its.

@@ -26,6 +26,8 @@ constexpr const char* kWhy[] = {
 
 struct Received {
   char prefer[kDosPath];
+  char store_as[kDosPath];
+  char last[kDosPath];
 };
 Received rx;
 
@@ -99,15 +101,28 @@ void received_prefer(const char* name) {
   snprintf(rx.prefer, sizeof rx.prefer, "%s", name ? name : "");
 }
 
+void received_store_as(const char* name) {
+  snprintf(rx.store_as, sizeof rx.store_as, "%s", name ? name : "");
+}
+
+const char* received_last_name() { return rx.last; }
+
 void received_reset() { rx = Received{}; }
 
 int received_choose(ReceivedFile* f, const char* dir, const char* offered, ReceiveUse use,
                     TransferProgress progress) {
   *f = ReceivedFile{};
   snprintf(f->dir, sizeof f->dir, "%s", dir);
-  const char* base = offered[0] ? offered : kNoName;
+  char wanted[kDosPath];
+  snprintf(wanted, sizeof wanted, "%s", rx.store_as);
+  rx.store_as[0] = 0;
+  const char* base = wanted[0] ? wanted : offered[0] ? offered : kNoName;
   char found[kDosPath];
   DosEntry there = dos_entry(dir, base, found);
+  // Only a partial download of this program's may be taken up again under
+  // a name the caller chose.
+  if (wanted[0] && there == kDosPlainFile)
+    use = partial_find(partial_list(dir), found) != std::string::npos ? kReceiveReuse : kReceiveAside;
   Why why = Why::none;
   if (owned_name(base)) {
     why = Why::owned;
@@ -139,6 +154,7 @@ int received_choose(ReceivedFile* f, const char* dir, const char* offered, Recei
   }
   if (why != Why::none) rx.prefer[0] = 0;
   snprintf(f->path, sizeof f->path, "%s", join(dir, f->name).c_str());
+  snprintf(rx.last, sizeof rx.last, "%s", f->name);
   if (!f->name[0]) return 1;
   if (why != Why::none && progress) {
     char line[2 * kDosPath];

@@ -37,6 +37,13 @@ enum ReceiveUse { kReceiveAside, kReceiveReuse };
 // The caller's own name for the next file whose offered name cannot be
 // used; "" none.  It is taken once.
 void received_prefer(const char* name);
+// The name the next file is stored under, whatever the sender offers; ""
+// none.  It is taken once.  A plain file of that name there already is
+// resumed or replaced only when it is a partial download of this
+// program's; any other is left alone and the new file takes a free name.
+void received_store_as(const char* name);
+// The name (without its directory) the last file chosen was stored under.
+const char* received_last_name();
 // Chooses where the offered base name goes in `dir`.  0 chosen; 1 no free
 // name is left.
 int received_choose(ReceivedFile* f, const char* dir, const char* offered, ReceiveUse use,

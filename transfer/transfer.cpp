@@ -45,6 +45,7 @@ constexpr int kZmodem = 4, kYmodemBatch = 5, kXmodem1k = 2;
 struct FrontEnd {
   TransferHooks hooks;
   int download_dir;
+  char dir[kDosPath];   // instead of FilePath
 };
 
 FrontEnd fe;
@@ -122,6 +123,8 @@ TransferHooks transfer_hooks() { return fe.hooks; }
 
 void transfer_use_download_dir(int on) { fe.download_dir = on; }
 
+void transfer_download_dir_set(const char* dir) { snprintf(fe.dir, sizeof fe.dir, "%s", dir ? dir : ""); }
+
 void transfer_reset() {
   fe = FrontEnd{};
   received_reset();
@@ -194,7 +197,7 @@ int transfer_upload() {
 int transfer_download() {
   notify_session("\n[Press ESC if you need to cancel.]\n");
   int c = transfer_protocol;
-  const char* dir = cfg ? cfg->FilePath : "";
+  const char* dir = fe.dir[0] ? fe.dir : cfg ? cfg->FilePath : "";
   char home[kDosPath] = "";
   bool moved = (c == 3 || c == 4 || c == 5) && fe.download_dir && strlen(dir) > 1 &&
                getcwd(home, sizeof home) != nullptr;

@@ -55,5 +55,7 @@ TransferHooks transfer_hooks();
 
 // The online menu asks downloads of codes 3-5 to go to the download directory.
 void transfer_use_download_dir(int on);
+// The directory those downloads go to instead of FilePath; "" FilePath.
+void transfer_download_dir_set(const char* dir);
 
 void transfer_reset();   // tests: protocol 0, names empty, hooks removed, ZMODEM defaults

@@ -147,18 +147,7 @@ class ForumSession : public ScratchDir {
   }
 
   // The service's answer to a question of kStateScript, as JSON.
-  std::string state(const std::string& question) {
-    std::string cmd = "python3 state.py '" + state_ + "' '" + question + "'";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-      char buf[4096];
-      size_t n;
-      while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-      pclose(p);
-    }
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-  }
+  std::string state(const std::string& question) { return service_state(state_, question); }
 
   // Two posts of the PC forum: a new message and a reply to 104.
   void queue_posts() {

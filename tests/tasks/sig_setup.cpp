@@ -27,7 +27,8 @@ void sigs_setup(const std::vector<SigSetup>& sigs) {
     for (const TopicSetup& t : s.topics) {
       field_set(r.topic_name[r.topic_count], sizeof r.topic_name[0], t.name, 19);
       r.topic_read[r.topic_count] = t.read;
-      r.topic_update[r.topic_count] = 1;
+      r.topic_update[r.topic_count] = t.update;
+      field_set(r.topic_date[r.topic_count], sizeof r.topic_date[0], t.date, 19);
       r.topic_count++;
     }
     table.append(reinterpret_cast<const char*>(&r), sizeof r);
@@ -45,6 +46,49 @@ int post_queue(int sig, const char* to, const char* subject, const char* topic, 
   mail_new_outgoing(to, subject, "", topic, kOriginForum, reply_to);
   current_sig = 0;
   return n;
+}
+
+int upload_queue(int sig, const char* file, const char* title, const char* topic, const std::string& description,
+                 const std::string& keywords) {
+  int n = mail_new_message_file();
+  char name[32];
+  snprintf(name, sizeof name, "M%d.mai", n);
+  write_file(name, description + "\x1a");
+  snprintf(name, sizeof name, "M%d.key", n);
+  write_file(name, keywords + "\x1a");
+  current_sig = sig;
+  mail_new_outgoing("", title, file, topic, kOriginUpload);
+  current_sig = 0;
+  return n;
+}
+
+int download_queue(int sig, const char* title, const char* topic, const char* file, const char* mask) {
+  mail_clear();
+  mail_record& r = mailbox.rec;
+  field_set(r.from_id, sizeof r.from_id, "SYSOP", 12);
+  field_set(r.to_id, sizeof r.to_id, "DAT", 12);
+  field_set(r.subject, sizeof r.subject, title, 40);
+  field_set(r.status, sizeof r.status, topic, 19);
+  field_set(r.file_name, sizeof r.file_name, file, 127);
+  field_set(r.address, sizeof r.address, mask, 231);
+  current_sig = sig;
+  int n = mailbox.last_number + 1;
+  mail_new_download_request();
+  current_sig = 0;
+  return n;
+}
+
+std::string service_state(const std::string& state_dir, const std::string& question) {
+  std::string cmd = "python3 state.py '" + state_dir + "' '" + question + "'";
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
 }
 
 int item_state(int number) {

@@ -8,7 +8,9 @@
 
 struct TopicSetup {
   const char* name;
-  int16_t read;   // 1 read in forum sessions, 0 left out of the selection
+  int16_t read;            // 1 read in forum sessions, 0 left out of the selection
+  const char* date = "";   // the newest catalog date seen
+  int16_t update = 1;      // takes part in catalog updates
 };
 
 struct SigSetup {
@@ -28,6 +30,20 @@ void sigs_setup(const std::vector<SigSetup>& sigs);
 // file, as the composer leaves it.  Returns the item's number.
 int post_queue(int sig, const char* to, const char* subject, const char* topic, int32_t reply_to,
                const std::string& text);
+
+// An upload of `file` to topic `topic` of SIG `sig`, with its description
+// ("M%d.mai") and keywords ("M%d.key"), each ended by ^Z as the
+// composer's upload mode leaves them.  Returns the item's number.
+int upload_queue(int sig, const char* file, const char* title, const char* topic, const std::string& description,
+                 const std::string& keywords);
+
+// A download request for the entry `title` of topic `topic`, stored as
+// `file`; `mask` the part mask of a file group ("" the whole entry).
+int download_queue(int sig, const char* title, const char* topic, const char* file, const char* mask);
+
+// The answer, as JSON, of the test's own "state.py" in the current
+// directory to a question about the service's state directory.
+std::string service_state(const std::string& state_dir, const std::string& question);
 
 // The state of item `number` in EMAIL.DAT.
 int item_state(int number);
