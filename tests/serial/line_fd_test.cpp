@@ -84,7 +84,9 @@ TEST_F(FdLineTest, FullSpeedBothWaysLosesNothing) {
     while (com_rx_ready() && got < kSize) same &= com_get() == uint8_t(pattern(got++));
     for (int k = 0; k < 512 && put < kSize && com_tx_room(); k++) com_put(uint8_t(pattern(put++) ^ 0x55));
   }
-  while (!com_tx_empty()) {
+  // Until the last byte has left the UART too: an empty ring leaves up to a
+  // FIFO's worth that a socket full at that moment has not yet taken.
+  while (!com_tx_sent()) {
   }
   far.join();
   EXPECT_TRUE(same);
