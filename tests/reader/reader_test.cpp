@@ -1,0 +1,182 @@
+// The reader's views, keys and marks: the directory and a message, the
+// status bytes written in place, the exits, blocks larger than memory.
+#include <cstring>
+
+#include "core/settings.h"
+#include "kit/kit.h"
+#include "platform/dos.h"
+#include "reader/reader.h"
+#include "shell/menus.h"
+#include "shell/reader_items.h"
+#include "store/forums.h"
+#include "store/sigs.h"
+#include "tests/reader/reader_fixture.h"
+
+namespace {
+
+const std::vector<Msg> kForum = {
+    {101, "10-DEC-2026", "General", "Welcome", "SYSOP", "ALL", "Hello all.\nSecond line."},
+    {102, "11-DEC-2026", "Hardware", "Disk drives", "ALICE", "ALL", "Which drive?", kSlotRead},
+    {103, "12-DEC-2026", "General", "RE: Welcome (Re: Msg 101)", "BOB", "SYSOP", "Thanks."},
+    {104, "13-DEC-2026", "Software", "Editors", "ALICE", "JSMITH", "Try this one.", kSlotSaved},
+    {105, "14-DEC-2026", "Hardware", "RE: Disk drives (Re: Msg 102)", "BOB", "ALICE", "A big one."},
+};
+
+class ForumReader : public ReaderTest {};
+
+}  // namespace
+
+// The directory shows each message's mark; opening an unread one writes
+// byte 2 to its slot and lowers the SIG's unread count once; a read one
+// changes nothing.  The marker follows the highest message shown.
+TEST_F(ForumReader, DirectoryAndMessageMarkRead) {
+  start(kForum);
+  std::string before = read_file("PC.FRM");
+  keys("<Dump><Enter><Dump><Enter><Down><Enter><Enter><Esc>");
+  EXPECT_EQ(scan_forum_action(0), 0);
+  std::vector<std::string> screens = take_screens();
+  ASSERT_EQ(screens.size(), 2u);
+  expect_golden(screens[0], "directory");
+  expect_golden(screens[1], "message");
+  std::string after = read_file("PC.FRM");
+  EXPECT_EQ(differences(before, after), (std::vector<size_t>{size_t(slot_of(kForum, 0))}));
+  EXPECT_EQ(after[size_t(slot_of(kForum, 0))], char(kSlotRead));
+  EXPECT_EQ(int(cfg->SigNewCount[0]), 2);
+  EXPECT_EQ(int(cfg->SigHighMsg[0]), 102);
+  EXPECT_EQ(int(cfg->SigDiskPtr[0]), slot_of(kForum, 1));
+  EXPECT_EQ(settings_dirty, 1);
+}
+
+// D, U and S each write one byte in place; a repeat sounds one bell and
+// writes nothing.
+TEST_F(ForumReader, MarksChangeOneByteEach) {
+  start(kForum);
+  struct Case {
+    const char* keys;
+    size_t msg;
+    char byte;
+    int bells;
+  } cases[] = {
+      {"<Down><Down>d", 2, kSlotDeleted, 0},   // 103, unread
+      {"<Down><Down><F5>", 2, kSlotDeleted, 1},
+      {"<Down><Down>u", 2, kSlotRead, 0},
+      {"<Down><Down><F6>", 2, kSlotRead, 1},
+      {"<Down><Down><Down>s", 3, kSlotSaved, 1},   // 104 is saved already
+      {"<Down><Down><Alt-S>", 2, kSlotSaved, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::string before = read_file("PC.FRM");
+    int beeps = kit_beep_count();
+    keys((std::string(c.keys) + "<Esc>").c_str());
+    scan_forum_action(0);
+    std::string after = read_file("PC.FRM");
+    EXPECT_EQ(kit_beep_count() - beeps, c.bells);
+    ASSERT_EQ(after.size(), before.size());
+    std::vector<size_t> diff = differences(before, after);
+    if (c.bells == 0) {
+      EXPECT_EQ(diff, (std::vector<size_t>{size_t(slot_of(kForum, c.msg))}));
+    } else {
+      EXPECT_TRUE(diff.empty());
+    }
+    EXPECT_EQ(after[size_t(slot_of(kForum, c.msg))], c.byte);
+  }
+  // 103 left unread by the marks: 101 and 105 remain.
+  EXPECT_EQ(int(cfg->SigNewCount[0]), 2);
+}
+
+// ALT-X leaves the reader and drops the messages marked deleted, with
+// their separators; the marker goes back to the top.
+TEST_F(ForumReader, AltXPurgesTheDeleted) {
+  start(kForum);
+  keys("<Down>d<Down><Down><Down>d<Alt-X>");
+  scan_forum_action(0);
+  std::vector<Msg> kept = {kForum[0], kForum[2], kForum[3]};
+  std::string want = forum_text(kept);
+  EXPECT_EQ(read_file("PC.FRM"), want);
+  EXPECT_EQ(int(cfg->SigDiskPtr[0]), 0);
+  EXPECT_FALSE(file_exists(kPurgeWork));
+}
+
+// ALT-Z keeps the unread and the saved only; ALT-E asks and erases.
+TEST_F(ForumReader, ZapAndErase) {
+  start(kForum);
+  keys("<Alt-Z>");
+  scan_forum_action(0);
+  EXPECT_EQ(read_file("PC.FRM"), forum_text({kForum[0], kForum[2], kForum[3], kForum[4]}));
+  keys("<Alt-E><Left><Enter>");   // "Really erase EVERYTHING?" Yes
+  scan_forum_action(0);
+  EXPECT_FALSE(file_exists("PC.FRM"));
+  EXPECT_EQ(int(cfg->SigNewCount[0]), 0);
+}
+
+// The help screen comes for a key the views do not use, and any key
+// leaves it; T and W in the directory only sound a bell.
+TEST_F(ForumReader, HelpScreen) {
+  start(kForum);
+  int beeps = kit_beep_count();
+  keys("?<Dump><Space>tw<Esc>");
+  scan_forum_action(0);
+  expect_golden(take_screens().at(0), "help");
+  EXPECT_EQ(kit_beep_count() - beeps, 2);
+}
+
+// "READ From Last Marker" starts at the marker's slot; a marker past the
+// end of a file that a purge made shorter reads from the top with a bell
+// and is saved as 0.  "JUMP to..." locates by number.
+TEST_F(ForumReader, MarkerAndJump) {
+  start(kForum);
+  cfg->SigDiskPtr[0] = int32_t(slot_of(kForum, 3));
+  cfg->SigHighMsg[0] = 104;
+  keys("<Dump><Esc>");
+  read_marker_action(0);
+  EXPECT_EQ(directory_column(take_screens().at(0)), (std::vector<std::string>{"104", "105"}));
+
+  cfg->SigDiskPtr[0] = 100000;
+  int beeps = kit_beep_count();
+  keys("<Dump><Esc>");
+  read_marker_action(0);
+  EXPECT_EQ(directory_column(take_screens().at(0)).size(), 5u);
+  EXPECT_EQ(kit_beep_count() - beeps, 1);
+  EXPECT_EQ(int(cfg->SigDiskPtr[0]), 0);
+  EXPECT_EQ(int(cfg->SigHighMsg[0]), 1);
+
+  // The number typed becomes the high marker; 0 beeps and changes nothing.
+  beeps = kit_beep_count();
+  keys("<Home>     0<Enter>");
+  jump_action(0);
+  EXPECT_EQ(kit_beep_count() - beeps, 1);
+  EXPECT_EQ(int(cfg->SigHighMsg[0]), 1);
+  keys("<Dump><Home>   103<Enter><Dump><Esc>");
+  jump_action(0);
+  std::vector<std::string> screens = take_screens();
+  EXPECT_NE(screens.at(0).find("Message Number:      1"), std::string::npos);
+  EXPECT_EQ(directory_column(screens.at(1)), (std::vector<std::string>{"103", "104", "105"}));
+  EXPECT_EQ(int(cfg->SigHighMsg[0]), 103);
+}
+
+// A forum file larger than free memory comes in blocks: PGDN at the last
+// line loads the next, PGUP at the first the one before, ^HOME the first.
+TEST_F(ForumReader, BlocksLargerThanMemory) {
+  std::vector<Msg> msgs;
+  std::string body(60, 'x');
+  for (int i = 0; i < 10; i++) body += "\n" + std::string(60, char('a' + i));
+  for (int n = 1; n <= 200; n++) msgs.push_back({n, "10-DEC-2026", "General", "Subject", "ALICE", "ALL", nullptr});
+  std::vector<std::string> bodies(msgs.size(), body);
+  for (size_t i = 0; i < msgs.size(); i++) msgs[i].body = bodies[i].c_str();
+  start(msgs);
+  // Room for the work buffer, the margin and some fifteen messages.
+  dos_set_memory_budget(long(kReaderWorkBuffer) + kReaderMargin + 30000);
+  ASSERT_GT(long(read_file("PC.FRM").size()), dos_free_memory());
+  keys("<Dump><End><PgDn><Dump><PgUp><Dump><Ctrl-Home><Dump><Esc>");
+  read_marker_action(0);
+  std::vector<std::string> screens = take_screens();
+  ASSERT_EQ(screens.size(), 4u);
+  std::vector<std::string> first = directory_column(screens[0]);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first.front(), "1");
+  int in_block = std::stoi(directory_column(screens[2]).back());
+  EXPECT_LT(in_block, 200);
+  EXPECT_EQ(directory_column(screens[1]).front(), std::to_string(in_block + 1));
+  EXPECT_EQ(directory_column(screens[3]), first);
+}
