@@ -75,10 +75,10 @@ int reader_open(const char* file, int mode, long start) {
   return 0;
 }
 
-int run(Kind kind, int mode, long start, bool search = false) {
-  if (!reader_entry) return item_not_available(0);
+int run(Kind kind, int mode, long start) {
   char file[40];
-  if (file_check(kind, search, file, sizeof file) != 0) return 0;
+  if (file_check(kind, false, file, sizeof file) != 0) return 0;
+  if (!reader_entry) return item_not_available(0);
   return reader_open(file, mode, start);
 }
 
@@ -147,9 +147,9 @@ int search(Kind kind, const SearchItem* items, int count, int item) {
     status_show("Function not yet installed.");
     return 0;
   }
-  if (!reader_entry) return item_not_available(item);
   char file[40];
   if (file_check(kind, true, file, sizeof file) != 0) return 0;
+  if (!reader_entry) return item_not_available(item);
   if (items[item].ask() != 0) return 0;
   return reader_open(file, items[item].mode, 0);
 }
@@ -184,9 +184,9 @@ int database_search_action(int item) { return search(kCatalog, kCatalogSearches,
 // Asks for a message number; it becomes the SIG's high marker and the
 // forum is read from the first message numbered at least that.
 int jump_action(int) {
-  if (!reader_entry) return item_not_available(0);
   char file[40];
   if (file_check(kForum, false, file, sizeof file) != 0) return 0;
+  if (!reader_entry) return item_not_available(0);
   long n;
   if (ask_message_number("Message Number:", 12, cfg->SigHighMsg[current_sig], &n) != 0) return 0;
   if (n <= 0) {
