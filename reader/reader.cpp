@@ -42,7 +42,7 @@ int reversed(int key) {
   }
 }
 
-bool is_search(int base) { return base >= kFindFileTopic && base <= kFindMine; }
+bool is_search(int base) { return base >= kFindTopic && base <= kFindMine; }
 
 void status_loading(const char* prefix) {
   char text[200];
@@ -83,6 +83,28 @@ void first_block() {
     reader_draw_page();
   } else {
     reader_show_directory(1);
+  }
+}
+
+// F2 after a thread ran off the block: the next block, searched from its top.
+void thread_in_next_block() {
+  if (!rd.thread_next_block) {
+    kit_beep();
+    return;
+  }
+  rd.thread_next_block = false;
+  reader_status("Loading Next Block... Please wait .... ");
+  if (reader_load_block(kBlockNext) != 0) {
+    reader_draw();
+    return;
+  }
+  rd.top = 1;
+  rd.cur = 1;
+  rd.view = kViewDirectory;
+  reader_follow_thread(true);
+  if (rd.thread_next_block) {
+    reader_show_directory(1);
+    reader_status(" End of Thread in this block.  Press F2 to scan next block.");
   }
 }
 
@@ -132,6 +154,7 @@ bool common_key(int key) {
       return true;
     case kCtrlHome:
     case kCtrlPgUp: first_block(); return true;
+    case kKeyF2: thread_in_next_block(); return true;
     default: return false;
   }
 }
@@ -262,20 +285,6 @@ void message_key(int key) {
     case 'C': reader_follow_reference(); return;
     case 'T':
     case kAltT: reader_follow_thread(false); return;
-    case kKeyF2:
-      if (!rd.thread_next_block) {
-        kit_beep();
-        return;
-      }
-      rd.thread_next_block = false;
-      reader_status("Loading Next Block... Please wait .... ");
-      if (reader_load_block(kBlockNext) != 0) {
-        reader_draw();
-        return;
-      }
-      reader_follow_thread(true);
-      if (rd.view == kViewDirectory || rd.thread_next_block) reader_show_directory(1);
-      return;
     case 'W':
     case kAltW: reader_write_to_file(); return;
     case 'P':
@@ -362,7 +371,6 @@ void forum_reader_reset() {
   rd.msgs.clear();
   rd.threads.clear();
   rd = Reader{};
-  reader_search_text[0] = 0;
 }
 
 int reader_run(const char* file, const char* title, int mode, long start) {
