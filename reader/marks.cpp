@@ -32,10 +32,8 @@ int reader_set_slot(ReaderMsg* m, int byte) {
 void reader_mark_read(int index) {
   if (index < 1 || index > int(rd.msgs.size())) return;
   ReaderMsg* m = rd.msgs[size_t(index - 1)];
-  if (m->dir[0] == '*') {
-    reader_set_slot(m, kSlotRead);
-    mark_set(index, m, ' ');
-  }
+  // A byte that cannot be written leaves the message unread (two bells).
+  if (m->dir[0] == '*' && reader_set_slot(m, kSlotRead) == 0) mark_set(index, m, ' ');
   if (rd.kind == kForumReader && m->number > rd.high) {
     rd.high = m->number;
     rd.disk = int32_t(m->slot);

@@ -1,5 +1,6 @@
 // The reader's views, keys and marks: the directory and a message, the
 // status bytes written in place, the exits, blocks larger than memory.
+#include <algorithm>
 #include <cstring>
 
 #include "core/settings.h"
@@ -11,6 +12,7 @@
 #include "store/forums.h"
 #include "store/sigs.h"
 #include "tests/reader/reader_fixture.h"
+#include "tests/support/file_faults.h"
 
 namespace {
 
@@ -179,4 +181,35 @@ TEST_F(ForumReader, BlocksLargerThanMemory) {
   EXPECT_LT(in_block, 200);
   EXPECT_EQ(directory_column(screens[1]).front(), std::to_string(in_block + 1));
   EXPECT_EQ(directory_column(screens[3]), first);
+}
+
+// A status byte that cannot be written: two bells, and the file keeps its
+// length and every byte but the slots'; each slot holds a state the
+// reader knows.  ALT-0 sets the unread count to 0.
+TEST_F(ForumReader, SlotWritesThatFail) {
+  start(kForum);
+  const std::string original = forum_text(kForum);
+  fault_loop(
+      FileFault{},
+      [&] { write_file("PC.FRM", original); },
+      [&] {
+        keys("<Enter>d<Esc>");
+        read_marker_action(0);
+      },
+      [&](bool fired) {
+        std::string after = read_file("PC.FRM");
+        ASSERT_EQ(after.size(), original.size());
+        std::vector<size_t> slots;
+        for (size_t i = 0; i < kForum.size(); i++) slots.push_back(size_t(slot_of(kForum, i)));
+        for (size_t at : differences(original, after)) {
+          EXPECT_NE(std::find(slots.begin(), slots.end(), at), slots.end()) << at;
+          EXPECT_TRUE(after[at] == kSlotRead || after[at] == kSlotDeleted) << at;
+        }
+        if (!fired) {
+          EXPECT_EQ(after[slots[0]], char(kSlotDeleted));
+        }
+      });
+  keys("<Alt-0><Esc>");
+  read_marker_action(0);
+  EXPECT_EQ(int(cfg->SigNewCount[0]), 0);
 }
