@@ -213,3 +213,42 @@ TEST_F(ForumReader, SlotWritesThatFail) {
   read_marker_action(0);
   EXPECT_EQ(int(cfg->SigNewCount[0]), 0);
 }
+
+// Files the import did not write: no slot before the first message, a
+// line far longer than a screen or than the work buffer, control bytes, no
+// message at all.  The reader shows what it can and changes nothing it
+// should not: a mark on a message without a slot stays in memory.
+TEST_F(ForumReader, FilesNotWrittenByTheImport) {
+  start();
+  const std::string header = "101 10-DEC-2026 General 10:00\r\nHello\r\nFrom: A  To: B\r\n\r\n";
+  struct Case {
+    const char* what;
+    std::string file;
+    const char* keys;
+    std::vector<std::string> column;
+  } cases[] = {
+      {"no slot", header + "Text.\r\n-*-\r\n", "<Dump>d<Enter><Esc>", {"101"}},
+      {"long lines", "\r\n" + header + std::string(300, 'y') + "\r\n" + std::string(70000, 'z') + "\r\n-*-\r\n",
+       "<Dump><Enter><PgDn><Esc>", {"101"}},
+      {"control bytes", std::string("\r\n") + header + std::string("a\0b\x1b[2J\x07", 8) + "\r\n-*-\r\n\r\n", "<Dump>d<Esc>",
+       {"101"}},
+      {"no message", "just some text\r\nand more\r\n", "<Dump>x", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("PC.FRM", c.file);
+    keys(c.keys);
+    read_marker_action(0);
+    std::vector<std::string> screens = take_screens();
+    ASSERT_FALSE(screens.empty());
+    EXPECT_EQ(directory_column(screens[0]), c.column);
+    std::string after = read_file("PC.FRM");
+    EXPECT_EQ(after.size(), c.file.size());
+    if (c.what == std::string("no slot")) {
+      EXPECT_EQ(after, c.file);
+    }
+    if (c.column.empty()) {
+      EXPECT_NE(row_of(screens[0], 23).find("Nothing NEW found in \"PC.FRM\""), std::string::npos);
+    }
+  }
+}
