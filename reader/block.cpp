@@ -9,6 +9,7 @@
 // read; one that qualifies is read again from its slot with the lines kept.
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +87,37 @@ void keys_look() {
   }
 }
 
+// Where the keyword was last found ahead of the lines read: the search
+// runs over the buffer once, not line by line.
+struct Hits {
+  long found;     // file offset of an occurrence, -1 none known
+  long clear_to;  // no occurrence begins before this offset (from the search's start)
+};
+Hits hits;
+
+// 1 when the line at file offset `at` (n bytes, wholly in the buffer)
+// holds the keyword.
+bool line_has_keyword(long at, size_t n) {
+  long end = at + long(n);
+  for (;;) {
+    if (hits.found >= at && hits.found < end) return hits.found + long(strlen(reader_search_text)) <= end;
+    if (hits.found >= end) return false;
+    if (hits.found < 0 && hits.clear_to >= end) return false;
+    // Search on from here to the end of what the buffer holds.
+    long from = std::max(at, hits.clear_to);
+    size_t offset = size_t(from - src.base);
+    size_t hit = reader_keyword_find(rd.work, src.len, offset);
+    if (hit < src.len) {
+      hits.found = src.base + long(hit);
+    } else {
+      hits.found = -1;
+      long m = long(strlen(reader_search_text));
+      hits.clear_to = src.base + long(src.len) - m + 1;
+      if (hits.clear_to < end) hits.clear_to = end;   // the line is whole in the buffer
+    }
+  }
+}
+
 struct Word {
   const char* p;
   size_t n;
@@ -107,7 +139,14 @@ int split(const char* text, size_t n, Word* w, int max) {
 
 bool word_is(const Word& w, const char* text) { return w.n == strlen(text) && memcmp(w.p, text, w.n) == 0; }
 
-void word_copy(char* out, size_t size, const Word& w) { snprintf(out, size, "%.*s", int(w.n), w.p); }
+// Text of n bytes into a field of `size`, cut to fit.
+void text_copy(char* out, size_t size, const char* text, size_t n) {
+  if (n >= size) n = size - 1;
+  memcpy(out, text, n);
+  out[n] = 0;
+}
+
+void word_copy(char* out, size_t size, const Word& w) { text_copy(out, size, w.p, w.n); }
 
 // The message being read.
 struct Pending {
@@ -163,11 +202,18 @@ bool line_store(Load& L, const char* text, size_t n) {
   return true;
 }
 
-// A forum message's header lines.
-void forum_fields(Pending& p, const char* text, size_t n) {
+// A forum message's header lines; `all` false: only whether it has one.
+void forum_fields(Pending& p, const char* text, size_t n, bool all) {
   Word w[4];
   if (p.state == 2) {
-    int k = split(text, n, w, 4);
+    int k = split(text, n, w, all ? 4 : 3);
+    if (!all) {
+      if (k >= 3 && isdigit((unsigned char)w[0].p[0])) {
+        p.has_header = true;
+        p.state = 5;
+      }
+      return;
+    }
     if (k >= 3 && isdigit((unsigned char)w[0].p[0])) {
       p.m.number = int32_t(strtol(w[0].p, nullptr, 10));
       word_copy(p.m.date, sizeof p.m.date, w[1]);
@@ -180,7 +226,7 @@ void forum_fields(Pending& p, const char* text, size_t n) {
       p.state = 3;
     }
   } else if (p.state == 3) {
-    snprintf(p.m.subject, sizeof p.m.subject, "%.*s", int(n), text);
+    text_copy(p.m.subject, sizeof p.m.subject, text, n);
     p.state = 4;
   } else if (p.state == 4) {
     if (memmem(text, n, "From:", 5)) {
@@ -210,7 +256,7 @@ void entry_fields(Pending& p, const char* text, size_t n) {
     const char* end = text + n;
     while (at < end && *at != ' ') at++;
     while (at < end && *at == ' ') at++;
-    snprintf(p.m.subject, sizeof p.m.subject, "%.*s", int(end - at), at);
+    text_copy(p.m.subject, sizeof p.m.subject, at, size_t(end - at));
     p.has_header = true;
   } else if (word_is(w[0], "Date:") && k >= 2) {
     bool one_digit = w[1].n >= 2 && w[1].p[1] == '-';
@@ -227,6 +273,10 @@ void entry_fields(Pending& p, const char* text, size_t n) {
 // 1 when the line ends the message: a separator, or the forum prompt (a
 // catalog: "ACTION>").
 bool ends_message(const char* text, size_t n, bool* action) {
+  *action = false;
+  size_t i = 0;
+  while (i < n && text[i] == ' ') i++;
+  if (i == n || (text[i] != '-' && text[i] != 'F' && text[i] != 'A')) return false;
   Word w[3];
   int k = split(text, n, w, 3);
   *action = false;
@@ -326,6 +376,8 @@ int reader_load_block_at(long start, bool text) {
   rd.stop_loading = false;
   src = Source{0, 0, -1, false, start};
   source_seek(start);
+  hits = Hits{};
+  bool keyword = rd.search == kFindKeyword || rd.search == kFindFileKeyword;
   Load L{};
   L.text = text;
   pending_start(L, start);
@@ -337,43 +389,37 @@ int reader_load_block_at(long start, bool text) {
     long after = source_offset();
     size_t content = got ? n : 0;
     while (content > 0 && (data[content - 1] == '\n' || data[content - 1] == '\r')) content--;
-    bool first = got && after - long(n) == L.p.m.slot;
-    if (first) L.p.m.slot_ok = slot_line_ok(data, n, content);
-    // The text as kept: the state byte of a slot shows as a blank.
+    const char* line = data;
+    if (got && after - long(n) == L.p.m.slot) L.p.m.slot_ok = slot_line_ok(data, n, content);
+    // A state byte while the header is expected: the message's state; the
+    // byte shows as a blank.
+    unsigned char b0 = content ? (unsigned char)data[0] : 0;
+    bool state_byte = got && L.p.state <= 2 && (b0 == kSlotRead || b0 == kSlotSaved || b0 == kSlotDeleted);
     size_t len = content > size_t(kReaderLineMax) ? size_t(kReaderLineMax) : content;
-    if (got) memcpy(buf, data, len);
-    buf[len] = 0;
-    unsigned char b0 = len ? (unsigned char)buf[0] : 0;
-    if (got && L.p.state <= 2 && (b0 == kSlotRead || b0 == kSlotSaved || b0 == kSlotDeleted)) {
+    if (state_byte) {
       L.p.status = b0;
+      memcpy(buf, data, len);
       buf[0] = ' ';
+      line = buf;
     }
     bool action = false;
-    bool end = !got || ends_message(buf, len, &action);
-    if (got && !end) {
+    bool end = !got || ends_message(line, len, &action);
+    if (got && !end && !state_byte) {
       if (rd.kind == kForumReader) {
-        if (L.p.state < 5) forum_fields(L.p, buf, len);
+        if (L.p.state < 5) forum_fields(L.p, line, len, !keyword || L.replay);
       } else {
-        entry_fields(L.p, buf, len);
+        entry_fields(L.p, line, len);
       }
-      if (!L.p.matched && (rd.search == kFindKeyword || rd.search == kFindFileKeyword)) {
-        L.p.matched = reader_keyword_find(buf, len, 0) < len;
-      }
+      if (keyword && !L.p.matched && !L.replay) L.p.matched = line_has_keyword(after - long(n), content);
     }
     bool keep = text && !L.p.cut && (L.replay || !tests_first());
-    if (got && keep) {
-      if (action) {
-        memcpy(buf, "-*-", 4);
-        len = 3;
-      }
-      if (!line_store(L, buf, len)) {
-        if (rd.msgs.empty() && !rd.summary) {
-          L.p.cut = true;   // one message larger than memory: what fits of it
-        } else {
-          pending_drop(L);
-          rd.next_start = L.p.m.slot;
-          break;
-        }
+    if (got && keep && !line_store(L, action ? "-*-" : line, action ? 3 : len)) {
+      if (rd.msgs.empty() && !rd.summary) {
+        L.p.cut = true;   // one message larger than memory: what fits of it
+      } else {
+        pending_drop(L);
+        rd.next_start = L.p.m.slot;
+        break;
       }
     }
     if (end) {
@@ -381,10 +427,8 @@ int reader_load_block_at(long start, bool text) {
         if (!L.replay && text && tests_first()) {
           // Read it again, keeping its lines.
           long slot = L.p.m.slot;
-          Pending kept = L.p;
           source_seek(slot);
           pending_start(L, slot);
-          L.p.status = kept.status;
           L.replay = true;
           continue;
         }

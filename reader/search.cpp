@@ -25,8 +25,35 @@ struct Keyword {
   size_t n;
   size_t skip[256];
   unsigned char upper[256];
+  size_t rare;        // the keyword's rarest character, looked for first
+  bool by_rare;       // rare enough that looking for it beats the skip table
 };
 Keyword kw;
+
+// Letters from the most to the least frequent in English text; characters
+// not listed count as rarer than any.
+constexpr const char* kFrequent = " ETAOINSHRDLCUMWFGYPBVKJXQZ";
+constexpr int kRareEnough = 10;   // from "L" on
+
+int rarity(unsigned char c) {
+  const char* at = strchr(kFrequent, c);
+  return c && at ? int(at - kFrequent) : int(strlen(kFrequent));
+}
+
+// The next place at or after `from` where the rare character stands in
+// either case, or n.
+size_t next_rare(const unsigned char* s, size_t n, size_t from) {
+  if (from >= n) return n;
+  unsigned char up = kw.text[kw.rare];
+  unsigned char low = (unsigned char)tolower(up);
+  const void* a = memchr(s + from, up, n - from);
+  size_t at = a ? size_t(static_cast<const unsigned char*>(a) - s) : n;
+  if (low != up) {
+    const void* b = memchr(s + from, low, at - from);
+    if (b) at = size_t(static_cast<const unsigned char*>(b) - s);
+  }
+  return at;
+}
 
 // The date searches' reference: month and day (and the whole date for the
 // catalog, kept by the store's date comparison).
@@ -128,6 +155,11 @@ void reader_search_prepare() {
       kw.skip[c] = kw.n - 1 - i;
       kw.skip[(unsigned char)tolower(c)] = kw.n - 1 - i;
     }
+    kw.rare = 0;
+    for (size_t i = 1; i < kw.n; i++) {
+      if (rarity(kw.text[i]) > rarity(kw.text[kw.rare])) kw.rare = i;
+    }
+    kw.by_rare = kw.n > 0 && rarity(kw.text[kw.rare]) >= kRareEnough;
   } else if (rd.search == kFindDate) {
     if (!day_month(text, &ref_day, &ref_month)) ref_day = 0;
   } else if (rd.search == kFindFileDate) {
@@ -141,6 +173,16 @@ size_t reader_keyword_find(const char* data, size_t n, size_t from) {
   size_t m = kw.n;
   if (m == 0 || n < m) return n;
   const unsigned char* s = reinterpret_cast<const unsigned char*>(data);
+  if (kw.by_rare) {
+    // Each place of the rare character, the keyword around it.
+    size_t r = kw.rare;
+    for (size_t at = next_rare(s, n, from + r); at + (m - r) <= n; at = next_rare(s, n, at + 1)) {
+      size_t i = at - r, j = 0;
+      while (j < m && kw.upper[s[i + j]] == kw.text[j]) j++;
+      if (j == m) return i;
+    }
+    return n;
+  }
   const unsigned char last = kw.text[m - 1];
   for (size_t i = from; i + m <= n; i += kw.skip[s[i + m - 1]]) {
     if (kw.upper[s[i + m - 1]] != last) continue;
