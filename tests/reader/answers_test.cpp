@@ -1,5 +1,6 @@
 // What the reader hands on: replies and private replies to the composer,
 // a message written to a file, catalog entries marked for download.
+#include <cstdlib>
 #include <cstring>
 
 #include "core/settings.h"
@@ -51,6 +52,21 @@ TEST_F(Answers, ReplyWithQuotingAndPrivateReply) {
   EXPECT_EQ(int(mail.kind), int(kKindMail));
   EXPECT_STREQ(mail.to_id, "SYSOP");
   EXPECT_STREQ(mail.subject, "Welcome");
+  EXPECT_FALSE(file_exists(kReaderText));
+}
+
+// P prints the message through the print command (from the directory it
+// opens the message first) and leaves no "TMPTXT.$$$" behind.
+TEST_F(Answers, Print) {
+  start(kForum);
+  write_file("printer", "#!/bin/sh\ncat \"$1\" >> printed.txt\n");
+  ASSERT_EQ(system("chmod +x printer"), 0);
+  setenv("ORVIK_PRINT", (dir_ + "/printer").c_str(), 1);
+  keys("p<Esc>");
+  read_marker_action(0);
+  unsetenv("ORVIK_PRINT");
+  EXPECT_EQ(read_file("printed.txt"),
+            "\r\n101 10-DEC-2026 General 10:00\r\nWelcome\r\nFrom: SYSOP  To: ALL\r\n\r\nHello all.\r\nSecond line.\r\n-*-\r\n");
   EXPECT_FALSE(file_exists(kReaderText));
 }
 

@@ -57,6 +57,8 @@ TEST_F(Search, EachModeCollectsTheQualifying) {
     Column want;
   } cases[] = {
       {"keyword", forum_search_action, 0, "drive<Enter>", {"201", "202", "203"}},
+      // Common letters only: found through the skip table, not the rarest letter.
+      {"keyword of common letters", forum_search_action, 0, "one<Enter>", {"205"}},
       {"topic", forum_search_action, 1, "<Down><Enter>", {"202", "203", "206"}},
       // Month and day only, whatever the year: 15 March on.
       {"date", forum_search_action, 2, "031593<Enter>", {"202", "203", "205", "206"}},
