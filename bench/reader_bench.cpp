@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_files.h"
 #include "core/settings.h"
 #include "kit/window.h"
 #include "platform/dos.h"
@@ -36,8 +37,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kRefresh = 1.0 / 60;
 constexpr const char* kWord = "zebra";
-
-double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 // A forum file as the import writes it; one message in a thousand has the word.
 void make_forum(const char* name, size_t bytes) {
@@ -99,14 +98,11 @@ double search_seconds(const char* file) {
   snprintf(reader_search_text, sizeof reader_search_text, "%s", "ZEBRA");
   auto t0 = Clock::now();
   reader_run(file, "PC Compatibles", 8, 0);
-  return seconds_since(t0);
+  return bench_seconds_since(t0);
 }
 
 double grep_seconds(const char* file) {
-  std::string cmd = std::string("grep -ci ").append(kWord).append(" ").append(file).append(" > grep.out");
-  auto t0 = Clock::now();
-  if (system(cmd.c_str()) != 0) exit(1);
-  return seconds_since(t0);
+  return bench_command_seconds(std::string("grep -ci ").append(kWord).append(" ").append(file));
 }
 
 // The directory paged from the top to the end, in a child of its own so
@@ -146,10 +142,8 @@ Paging page_in_child(const char* file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  size_t megabytes = argc > 1 ? static_cast<size_t>(atoi(argv[1])) : 50;
-  size_t small = megabytes / 10 > 0 ? megabytes / 10 : 1;
-  char dir[] = "/tmp/orvik-bench-XXXXXX";
-  if (!mkdtemp(dir) || chdir(dir) != 0) return 1;
+  auto [megabytes, small] = bench_sizes(argc, argv);
+  if (!bench_enter()) return 1;
   make_forum("BIG.FRM", megabytes << 20);
   make_forum("SMALL.FRM", small << 20);
   reader_setup();
@@ -177,7 +171,7 @@ int main(int argc, char** argv) {
   printf("peak memory, %3zu MB    %ld KB\n", small, little.peak_kb);
   printf("peak memory, %3zu MB    %ld KB (aim: within 1024 KB of the small file's; the block budget %ld KB)\n",
          megabytes, big.peak_kb, kDosMemoryDefault / 1024);
-  if (chdir("/tmp") == 0) std::filesystem::remove_all(dir);
+  bench_leave();
   bool memory_ok = big.peak_kb <= little.peak_kb + 1024;
   return ratio <= 2 && big.worst_s < kRefresh && memory_ok ? 0 : 2;
 }

@@ -457,7 +457,9 @@ int reader_load_block_at(long start, bool text) {
 }
 
 int reader_load_block(int which) {
-  int block = rd.block;
+  int was = rd.block;
+  long was_start = rd.blocks[was];
+  int block = was;
   if (which == kBlockNext) {
     if (rd.next_start < 0 || block + 1 >= kReaderBlocks) {
       kit_beep();
@@ -478,6 +480,16 @@ int reader_load_block(int which) {
   rd.block = block;
   rd.block_count = block + 1;
   reader_load_block_at(rd.blocks[block], !rd.dir_only);
+  if (rd.msgs.empty() && which != kBlockCurrent) {
+    // Nothing there (the rest of the file holds no message): the block
+    // before stays.
+    rd.block = was;
+    rd.block_count = was + 1;
+    rd.blocks[was] = was_start;
+    reader_load_block_at(was_start, !rd.dir_only);
+    kit_beep();
+    return 1;
+  }
   return 0;
 }
 

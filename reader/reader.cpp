@@ -58,8 +58,7 @@ void status_loading(const char* prefix) {
 void block_move(int which, bool to_end) {
   reader_status(which == kBlockPrevious ? "Re-Loading Last Block... Please wait .... "
                                         : "Loading Next Block... Please wait .... ");
-  if (reader_load_block(which) != 0 || rd.msgs.empty()) {
-    if (rd.msgs.empty()) reader_load_block(kBlockCurrent);
+  if (reader_load_block(which) != 0) {
     reader_draw();
     return;
   }
@@ -155,6 +154,14 @@ bool common_key(int key) {
     case kCtrlHome:
     case kCtrlPgUp: first_block(); return true;
     case kKeyF2: thread_in_next_block(); return true;
+    case kKeyEsc:
+      // Inside a thread: back to the thread summary.
+      if (rd.in_thread) {
+        thread_close();
+      } else {
+        leave(kExitNone);
+      }
+      return true;
     default: return false;
   }
 }
@@ -173,13 +180,6 @@ void directory_key(int key) {
       return;
     case kKeyF10:
       if (open_current()) reader_reply_private();
-      return;
-    case kKeyEsc:
-      if (rd.in_thread) {
-        thread_close();
-      } else {
-        leave(kExitNone);
-      }
       return;
     case kKeyUp:
       if (rd.cur > 1) reader_show_directory(rd.cur - 1);
@@ -293,13 +293,6 @@ void message_key(int key) {
     case kKeyF9: reader_reply(false); return;
     case kAltF9: reader_reply(true); return;
     case kKeyF10: reader_reply_private(); return;
-    case kKeyEsc:
-      if (rd.in_thread) {
-        thread_close();
-      } else {
-        leave(kExitNone);
-      }
-      return;
     default: common_key(key);
   }
 }

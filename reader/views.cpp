@@ -112,6 +112,7 @@ void reader_status_message() {
 
 void reader_show_directory(int line) {
   int n = int(rd.msgs.size());
+  if (n == 0) return;
   rd.view = kViewDirectory;
   rd.cur = line < 1 ? 1 : line > n ? n : line;
   if (rd.cur < rd.top || rd.top < 1) rd.top = rd.cur;

@@ -18,12 +18,6 @@ const std::vector<Msg> kForum = {
     {102, "11-DEC-2026", "Hardware", "Disk drives", "ALICE", "ALL", "Which drive?"},
 };
 
-const char* const kCatalog =
-    "\r\nTopic: SOF\r\nName: EDITOR.ZIP  A small editor\r\nType: Binary\r\nDate: 5-DEC-2026 10:15  by ALICE\r\n"
-    "Size: 12345\r\nAn editor for everyone.\r\n-*-\r\n"
-    "\r\nTopic: GAM\r\nName: PACK.ZIP  Game pack\r\nType: Binary\r\nDate: 1-DEC-2026 09:00  by BOB\r\n"
-    "Contents:\r\n1 CHESS.ZIP\r\n2 GO.ZIP\r\n3 CHECKERS.ZIP\r\n4 POKER.ZIP\r\nGames.\r\n-*-\r\n";
-
 class Answers : public ReaderTest {
  protected:
   static mail_record item(int number) {
@@ -86,13 +80,13 @@ TEST_F(Answers, WriteToFile) {
 TEST_F(Answers, GroupDownloadMark) {
   start();
   write_file("PC.DBS", kCatalog);
-  keys("<Down><F9>n" "nyny" "games.zip<Enter><Esc>");
+  keys("<Down><Down><F9>n" "nyny" "games.zip<Enter><Esc>");
   browse_database_action(0);
   mail_record r = item(1);
   EXPECT_EQ(int(r.kind), int(kKindDownload));
   EXPECT_STREQ(r.address, "0101");
   EXPECT_STREQ(r.date, "Group");
-  EXPECT_STREQ(r.from_id, "BOB");
+  EXPECT_STREQ(r.from_id, "ALICE");
   EXPECT_STREQ(r.to_id, "ALL");
   EXPECT_STREQ(r.status, "GAM");
   EXPECT_STREQ(r.subject, "PACK.ZIP  Game pack");
@@ -101,7 +95,7 @@ TEST_F(Answers, GroupDownloadMark) {
   EXPECT_FALSE(file_exists(kReaderText));
 
   int beeps = kit_beep_count();
-  keys("<Down><F9>nnnnn<Esc>");   // no member: a beep, nothing marked
+  keys("<Down><Down><F9>nnnnn<Esc>");   // no member: a beep, nothing marked
   browse_database_action(0);
   keys("<F9>no/such/dir/x.zip<Enter><Esc>");
   browse_database_action(0);

@@ -47,16 +47,6 @@ uint16_t out_of_keys() {
   return 0x011B;
 }
 
-std::string get(const char* name) {
-  std::string out;
-  if (FILE* f = fopen(name, "rb")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    fclose(f);
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -90,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int w = win_open(0, 0, 23, 79, "", kWinShown, 25, 80, 1, ' ');
   reader_run(file, "PC Compatibles", mode, 0);
   win_close(w);
-  std::string after = get(file);
+  std::string after = fuzz_file_text(file);
   fuzz_check(after.size() == before.size());
   for (size_t i = 0; i < after.size(); i++) {
     if (after[i] == before[i]) continue;

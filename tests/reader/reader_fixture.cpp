@@ -27,6 +27,14 @@ std::string message_text(const Msg& m) {
 
 }  // namespace
 
+const char* const kCatalog =
+    "\r\nTopic: SOF\r\nName: EDITOR.ZIP  A small editor\r\nType: Binary\r\nDate: 5-DEC-2026 10:15  by ALICE\r\n"
+    "Size: 12345\r\nAn editor for everyone.\r\n-*-\r\n"
+    "\r\nTopic: HAR\r\nName: DRIVER.ZIP  Disk driver\r\nType: Binary\r\nDate: 3-DEC-2026 08:00  by BOB\r\n"
+    "Size: 200\r\nA driver.\r\n-*-\r\n"
+    "\002\nTopic: GAM\r\nName: PACK.ZIP  Game pack\r\nType: Binary\r\nDate: 1-DEC-2026 09:00  by ALICE\r\n"
+    "Contents:\r\n1 CHESS.ZIP\r\n2 GO.ZIP\r\n3 CHECKERS.ZIP\r\n4 POKER.ZIP\r\nGames.\r\n-*-\r\n";
+
 std::string forum_text(const std::vector<Msg>& msgs) {
   std::string out;
   for (const Msg& m : msgs) {

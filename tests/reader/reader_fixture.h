@@ -24,6 +24,10 @@ std::string forum_text(const std::vector<Msg>& msgs);
 // The offset of message i's status slot in forum_text(msgs).
 long slot_of(const std::vector<Msg>& msgs, size_t i);
 
+// A catalog as the import writes it: three entries, the last (already
+// read) a group of four files.
+extern const char* const kCatalog;
+
 class ReaderTest : public ShellTest {
  protected:
   void SetUp() override;
