@@ -297,7 +297,7 @@ bool qualifies(const Pending& p) {
   if (rd.new_only && p.status != 0) return false;
   if (rd.locate && p.m.number < rd.high) return false;
   if (rd.search == kFindKeyword || rd.search == kFindFileKeyword) return p.matched;
-  return rd.search == 0 || reader_filter_fields(&p.m, p.status == 0);
+  return rd.search == 0 || reader_filter(&p.m, p.status == 0);
 }
 
 char mark_for(int status) {

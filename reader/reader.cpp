@@ -46,7 +46,9 @@ bool is_search(int base) { return base >= kFindTopic && base <= kFindMine; }
 
 void status_loading(const char* prefix) {
   char text[200];
-  if (rd.search != 0) {
+  if (rd.locate) {
+    snprintf(text, sizeof text, "Locating ...");
+  } else if (rd.search != 0) {
     snprintf(text, sizeof text, "%sSearching for %s... (hit SPACE BAR to abort)", prefix, reader_search_text);
   } else {
     snprintf(text, sizeof text, "%sLoading %s Directory...", prefix, rd.title);
@@ -400,7 +402,6 @@ int reader_run(const char* file, const char* title, int mode, long start) {
   if (start == 1) {
     if (rd.kind == kForumReader) {
       rd.locate = true;
-      reader_status("Locating ...");
     } else {
       rd.new_only = true;
       snprintf(rd.title, sizeof rd.title, "NEW Files");

@@ -96,7 +96,7 @@ void reader_dir_line(ReaderMsg* m, char mark);
 const char* reader_kind_words();   // "in Topic ", "since " ... of the search
 
 // --- the search filter (reader/search.cpp) ---
-bool reader_filter_fields(const ReaderMsg* m, bool unread);
+bool reader_filter(const ReaderMsg* m, bool unread);
 void reader_search_prepare();      // the keyword's table, the reference date
 // The first place at or after `from` in data[0..n) holding the keyword in
 // upper case, or n.

@@ -193,7 +193,7 @@ size_t reader_keyword_find(const char* data, size_t n, size_t from) {
   return n;
 }
 
-bool reader_filter_fields(const ReaderMsg* m, bool unread) {
+bool reader_filter(const ReaderMsg* m, bool unread) {
   const char* text = reader_search_text;
   switch (rd.search) {
     case kFindTopic:

@@ -112,6 +112,18 @@ TEST_F(ForumReader, ZapAndErase) {
   EXPECT_EQ(int(cfg->SigNewCount[0]), 0);
 }
 
+// Without memory for the work buffer the reader does not open: one bell.
+TEST_F(ForumReader, NoWorkBuffer) {
+  start(kForum);
+  dos_set_memory_budget(long(kReaderWorkBuffer) - 1);
+  int beeps = kit_beep_count();
+  keys("<Dump>");
+  scan_forum_action(0);
+  EXPECT_EQ(kit_beep_count() - beeps, 1);
+  EXPECT_EQ(dos_free_memory(), long(kReaderWorkBuffer) - 1);
+  EXPECT_EQ(read_file("PC.FRM"), forum_text(kForum));
+}
+
 // The help screen comes for a key the views do not use, and any key
 // leaves it; T and W in the directory only sound a bell.
 TEST_F(ForumReader, HelpScreen) {

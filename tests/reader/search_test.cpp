@@ -62,6 +62,8 @@ TEST_F(Search, EachModeCollectsTheQualifying) {
       {"file keyword", database_search_action, 0, "driver<Enter>", {"DRIVER.ZIP"}},
       {"file topic", database_search_action, 1, "<Down><Enter>", {"DRIVER.ZIP"}},
       {"file date", database_search_action, 2, "120226<Enter>", {"EDITOR.ZIP", "DRIVER.ZIP"}},
+      // A two-digit year of the 1900s against the catalog's four-digit years.
+      {"file date, 1993", database_search_action, 2, "120293<Enter>", {"EDITOR.ZIP", "DRIVER.ZIP", "PACK.ZIP"}},
       {"author", database_search_action, 3, "Alice<Enter>", {"EDITOR.ZIP", "PACK.ZIP"}},
       {"new files", new_files_action, 0, "", {"EDITOR.ZIP", "DRIVER.ZIP"}},
       {"browse", browse_database_action, 0, "", {"EDITOR.ZIP", "DRIVER.ZIP", "PACK.ZIP"}},
