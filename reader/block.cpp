@@ -457,6 +457,11 @@ int reader_load_block_at(long start, bool text) {
 }
 
 int reader_load_block(int which) {
+  // The thread summary holds the whole file in one block.
+  if (rd.summary && !rd.in_thread && which != kBlockCurrent) {
+    kit_beep();
+    return 1;
+  }
   int was = rd.block;
   long was_start = rd.blocks[was];
   int block = was;

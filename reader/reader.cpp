@@ -339,8 +339,7 @@ void close_session() {
   }
   if (rd.f) fclose(rd.f);
   rd.f = nullptr;
-  rd.in_thread = false;
-  reader_free_block();
+  reader_free_block();   // a thread's messages, or the summary's lines (the thread list's)
   for (ReaderMsg* t : rd.threads) dos_mem_free(t);
   rd.threads.clear();
   rd.msgs.clear();
