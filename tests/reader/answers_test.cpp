@@ -94,24 +94,31 @@ TEST_F(Answers, GroupDownloadMark) {
   EXPECT_EQ(int(r.sig_index), 0);
   EXPECT_FALSE(file_exists(kReaderText));
 
+  keys("<Down><Down><F9>y" "all.zip<Enter><Esc>");   // all of them
+  browse_database_action(0);
+  EXPECT_STREQ(item(2).address, "1111");
+
   int beeps = kit_beep_count();
   keys("<Down><Down><F9>nnnnn<Esc>");   // no member: a beep, nothing marked
   browse_database_action(0);
   keys("<F9>no/such/dir/x.zip<Enter><Esc>");
   browse_database_action(0);
   EXPECT_EQ(kit_beep_count() - beeps, 3);   // the group's bell, none chosen, the bad name
-  EXPECT_NE(mail_find_number(2), 0);
+  EXPECT_NE(mail_find_number(3), 0);
 }
 
 // R on a single file: its size is the request's date.
 TEST_F(Answers, FileDownloadMark) {
   start();
   write_file("PC.DBS", kCatalog);
-  keys("<Enter>r<Dump>ed.zip<Enter><Esc>");
+  keys("<Dump><Enter>r<Dump>ed.zip<Enter><Esc>");
   browse_database_action(0);
   mail_record r = item(1);
   EXPECT_STREQ(r.date, "12345");
   EXPECT_STREQ(r.address, "");
   EXPECT_STREQ(r.file_name, "ed.zip");
-  EXPECT_NE(take_dumps().find("[F9] to Download EDITOR.ZIP  A small editor (12345 bytes)"), std::string::npos);
+  std::vector<std::string> screens = take_screens();
+  ASSERT_EQ(screens.size(), 2u);
+  expect_golden(screens[0], "database_directory");
+  EXPECT_NE(screens[1].find("[F9] to Download EDITOR.ZIP  A small editor (12345 bytes)"), std::string::npos);
 }
