@@ -26,7 +26,7 @@ int reader_set_slot(ReaderMsg* m, int byte) {
   // A slot that is no empty line (a file not written by the import) keeps
   // its bytes: the mark lives in memory only.
   if (!m->slot_ok) return 0;
-  return status_slot_write(rd.path, m->slot, byte);
+  return status_slot_write(rd.f, m->slot, byte);
 }
 
 void reader_mark_read(int index) {

@@ -264,3 +264,31 @@ TEST_F(ForumReader, FilesNotWrittenByTheImport) {
     }
   }
 }
+
+// A block read again after a mark shows the mark the file now holds, and
+// the unread count falls once only.
+TEST_F(ForumReader, BlockReadAgainShowsTheMarks) {
+  start(kForum);
+  keys("<Enter><Enter><Down><Down>d<Ctrl-Home><Dump><Enter><Enter><Esc>");
+  read_marker_action(0);
+  std::string screen = take_screens().at(0);
+  EXPECT_EQ(row_of(screen, 1)[0], ' ');
+  EXPECT_EQ(row_of(screen, 3)[0], '-');
+  EXPECT_EQ(int(cfg->SigNewCount[0]), 1);
+}
+
+// A mark given in a directory of a scan and the text read afterwards from
+// the file: the message opened shows the mark, which stays in the file.
+TEST_F(ForumReader, TextReadAfterAMarkInTheScan) {
+  std::vector<Msg> msgs;
+  std::string body;
+  for (int i = 0; i < 20; i++) body += std::string(70, char('a' + i % 26)) + "\n";
+  for (int n = 1; n <= 80; n++) msgs.push_back({n, "10-DEC-2026", "General", "Subject", "ALICE", "ALL", nullptr});
+  for (Msg& m : msgs) m.body = body.c_str();
+  start(msgs);
+  keys("<End>d<Enter><Dump><Esc>");
+  scan_forum_action(0);
+  EXPECT_NE(row_of(take_screens().at(0), 23).find("[*DELETED*]"), std::string::npos);
+  EXPECT_EQ(read_file("PC.FRM")[size_t(slot_of(msgs, 79))], char(kSlotDeleted));
+  EXPECT_EQ(int(cfg->SigNewCount[0]), 79);
+}
