@@ -74,6 +74,26 @@ TEST_F(Search, EachModeCollectsTheQualifying) {
   }
 }
 
+// The space bar stops a long search: what was found until then is shown
+// (here nothing); without it the search reads on to the end, and other
+// keys typed meanwhile act afterwards.
+TEST_F(Search, TheSpaceBarStopsASearch) {
+  std::vector<Msg> msgs;
+  std::string body;
+  for (int i = 0; i < 6; i++) body += std::string(70, 'x') + "\n";
+  for (int n = 1; n <= 8000; n++) msgs.push_back({n, "10-DEC-2026", "General", "Subject", "ALICE", "ALL", body.c_str()});
+  msgs.back().body = "The needle.";
+  start(msgs);
+  ASSERT_GT(read_file("PC.FRM").size(), 3u << 20);
+  keys("needle<Enter><Space><Dump>x");
+  forum_search_action(0);
+  EXPECT_NE(row_of(take_screens().at(0), 23).find("None found for \"NEEDLE\""), std::string::npos);
+  // Keys typed while it reads wait for their turn: the message found is opened.
+  keys("needle<Enter><Enter><Esc>");
+  forum_search_action(0);
+  EXPECT_EQ(int(cfg->SigHighMsg[0]), 8000);
+}
+
 // Nothing found says so and waits for a key; "GIMME" finds nothing once
 // its message was read.
 TEST_F(Search, RefusalsAndNothingFound) {
