@@ -52,6 +52,7 @@ uint16_t out_of_keys() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
+  fuzz_clear_folder();
   memset(cfg, 0, sizeof *cfg);
   notify_reset();
   video_reset();
@@ -90,6 +91,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_check(was == '\r' || was == kSlotRead || was == kSlotSaved || was == kSlotDeleted);
   }
   fuzz_check(dos_free_memory() == long(kReaderWorkBuffer) + kReaderMargin + 4000);
-  remove(file);
   return 0;
 }
