@@ -336,7 +336,6 @@ bool collect(Load& L) {
     rd.lines[size_t(i - 1)]->deleted = m->deleted;
   }
   reader_dir_line(m, mark_for(p.status));
-  if (p.status == 0) rd.block_unread++;
   return true;
 }
 
@@ -366,7 +365,6 @@ void reader_free_block() {
     for (ReaderMsg* m : rd.msgs) dos_mem_free(m);
   }
   rd.msgs.clear();
-  rd.block_unread = 0;
 }
 
 int reader_load_block_at(long start, bool text) {

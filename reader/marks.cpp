@@ -7,10 +7,7 @@
 namespace {
 
 void mark_set(int index, ReaderMsg* m, char mark) {
-  if (m->dir[0] == '*' && mark != '*') {
-    rd.unread -= rd.kind == kForumReader ? 1 : 0;
-    rd.block_unread--;
-  }
+  if (m->dir[0] == '*' && mark != '*' && rd.kind == kForumReader) rd.unread--;
   m->dir[0] = mark;
   m->deleted = mark == '-';
   for (int i = m->first_line; i >= 1 && i <= m->last_line; i++) {
@@ -19,8 +16,6 @@ void mark_set(int index, ReaderMsg* m, char mark) {
 }
 
 }  // namespace
-
-char reader_mark_of(const ReaderMsg* m) { return m->dir[0]; }
 
 int reader_set_slot(ReaderMsg* m, int byte) {
   // A slot that is no empty line (a file not written by the import) keeps

@@ -73,7 +73,6 @@ struct Reader {
   bool changed;
   int exit_action;
   int unread;               // the SIG's unread count as the reader keeps it
-  int block_unread;
   // The in-block search of F7 / F8 / F1, and the thread that T follows.
   char find[64];
   bool find_exact;
@@ -111,14 +110,12 @@ void reader_status(const char* text);
 void reader_status_directory();
 void reader_status_message();
 void reader_help();
-int reader_page_window();
 
 // --- marks (reader/marks.cpp) ---
 enum MarkKind { kMarkDelete, kMarkUndelete, kMarkSave };
 void reader_mark(int kind);
 void reader_mark_read(int msg);    // shown: unread becomes read
 int reader_set_slot(ReaderMsg* m, int byte);   // 0 written
-char reader_mark_of(const ReaderMsg* m);
 
 // --- searches and threads (reader/search.cpp, reader/threads.cpp) ---
 void reader_search(bool exact);

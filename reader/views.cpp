@@ -71,8 +71,6 @@ void directory_rows() {
 
 }  // namespace
 
-int reader_page_window() { return page(); }
-
 ReaderMsg* reader_current() {
   int i = reader_current_index();
   return i >= 1 && i <= int(rd.msgs.size()) ? rd.msgs[size_t(i - 1)] : nullptr;

@@ -47,7 +47,6 @@ uint16_t out_of_keys() {
   return 0x011B;
 }
 
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
