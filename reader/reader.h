@@ -40,9 +40,9 @@ constexpr size_t kReaderWorkBuffer = 48 * 1024;
 constexpr const char* kReaderText = "TMPTXT.$$$";
 
 // The whole reader on `file` for the current SIG, titled `title`; a
-// search looks for shell/reader_items.h's reader_search_text.  1 when no work buffer
-// could be had (one bell); 0 otherwise, also when the file cannot be
-// opened (a bell) or nothing is found.  On the way out the forum's marker
+// search looks for reader_search_text (shell/reader_items.h).  1 when no
+// work buffer could be had (one bell); 0 otherwise, also when the file
+// cannot be opened (a bell) or nothing is found.  On the way out the forum's marker
 // (SigHighMsg, SigDiskPtr) and unread count (SigNewCount) are written
 // back to the settings, and the exit action chosen is carried out.
 int reader_run(const char* file, const char* title, int mode, long start);
