@@ -292,3 +292,26 @@ TEST_F(ForumReader, TextReadAfterAMarkInTheScan) {
   EXPECT_EQ(read_file("PC.FRM")[size_t(slot_of(msgs, 79))], char(kSlotDeleted));
   EXPECT_EQ(int(cfg->SigNewCount[0]), 79);
 }
+
+// The message view pages within a message, then on to the next one (never
+// into its middle), and back the same way; Up moves one line.
+TEST_F(ForumReader, MessagePages) {
+  std::string body;
+  for (int i = 1; i <= 30; i++) body += "Body line " + std::to_string(i) + (i < 30 ? "\n" : "");
+  std::vector<Msg> msgs = {{1, "10-DEC-2026", "General", "Long", "ALICE", "ALL", body.c_str()},
+                           {2, "11-DEC-2026", "General", "Short", "BOB", "ALL", "Short text."}};
+  start(msgs);
+  keys("<Enter><Dump>n<Dump>n<Dump>b<Dump>b<Dump><Up><Dump><Esc>");
+  read_marker_action(0);
+  std::vector<std::string> s = take_screens();
+  ASSERT_EQ(s.size(), 6u);
+  EXPECT_EQ(row_of(s[0], 2).substr(0, 5), "1 10-");
+  EXPECT_EQ(row_of(s[1], 1).substr(0, 13), "Body line 18 ");   // slot, 4 header lines, 17 body lines before
+  EXPECT_EQ(row_of(s[1], 14).substr(0, 3), "-*-");
+  EXPECT_EQ(row_of(s[1], 15).substr(0, 10), "          ");
+  EXPECT_EQ(row_of(s[2], 2).substr(0, 5), "2 11-");
+  EXPECT_EQ(row_of(s[3], 1).substr(0, 13), "Body line 18 ");
+  EXPECT_EQ(row_of(s[4], 2).substr(0, 5), "1 10-");
+  EXPECT_EQ(row_of(s[5], 2).substr(0, 5), "1 10-");   // at the top already
+  EXPECT_EQ(int(cfg->SigHighMsg[0]), 2);
+}
