@@ -19,16 +19,13 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_files.h"
 #include "core/settings.h"
 #include "platform/dos.h"
 #include "store/fields.h"
 #include "store/forums.h"
 
 namespace {
-
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 // A session's read: the prompts, then messages of a few lines each.
 void make_capture(const char* name, size_t bytes) {
@@ -74,25 +71,18 @@ Run import_in_child(const char* capture, bool sync = true) {
   int status = 0;
   rusage use{};
   wait4(pid, &status, 0, &use);
-  double s = seconds_since(t0);
+  double s = bench_seconds_since(t0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) exit(1);
   return {s, use.ru_maxrss};
 }
 
-double grep_seconds(const char* capture) {
-  std::string cmd = std::string("grep -c -- -*- ").append(capture).append(" > grep.out");   // not /dev/null: grep stops at the first match there
-  auto t0 = std::chrono::steady_clock::now();
-  if (system(cmd.c_str()) != 0) exit(1);
-  return seconds_since(t0);
-}
+double grep_seconds(const char* capture) { return bench_command_seconds(std::string("grep -c -- -*- ").append(capture)); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  size_t megabytes = argc > 1 ? static_cast<size_t>(atoi(argv[1])) : 50;
-  size_t small = megabytes / 10 > 0 ? megabytes / 10 : 1;
-  char dir[] = "/tmp/orvik-bench-XXXXXX";
-  if (!mkdtemp(dir) || chdir(dir) != 0) return 1;
+  auto [megabytes, small] = bench_sizes(argc, argv);
+  if (!bench_enter()) return 1;
   make_capture("BIG.TMP", megabytes << 20);
   make_capture("SMALL.TMP", small << 20);
 
@@ -120,6 +110,6 @@ int main(int argc, char** argv) {
   printf("peak memory, %3zu MB    %ld KB\n", small, little.peak_kb);
   printf("peak memory, %3zu MB    %ld KB\n", megabytes, big.peak_kb);
   printf("forum file (small run) %ld bytes\n", frm);
-  if (chdir("/tmp") == 0) std::filesystem::remove_all(dir);
+  bench_leave();
   return ratio <= 5 ? 0 : 2;
 }

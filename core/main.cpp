@@ -11,10 +11,12 @@
 #include "platform/clock.h"
 #include "platform/line.h"
 #include "session/driver.h"
+#include "reader/reader.h"
 #include "session/hooks.h"
 #include "shell/hot_keys.h"
 #include "shell/mainwin.h"
 #include "shell/menus.h"
+#include "shell/reader_items.h"
 #include "shell/settings_dialog.h"
 #include "shell/sig_picker.h"
 #include "shell/status.h"
@@ -118,6 +120,7 @@ int main(int argc, char** argv) {
   static const SessionHooks kHotKeys = {.hot_key = hot_key};
   session_hooks_install(&kHotKeys);
   menus_set_hot_key_handler(hot_key);
+  reader_install(reader_run);
   program_init();
 
   app.colour_set = int16_t(cmdline_colour(argc, argv) == 1 ? 1 : 0);

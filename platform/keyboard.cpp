@@ -73,6 +73,7 @@ constexpr NamedKey kNamed[] = {
     {"lt", 0x333C},    {"up", 0x4800},     {"down", 0x5000},   {"left", 0x4B00},
     {"right", 0x4D00}, {"home", 0x4700},   {"end", 0x4F00},    {"pgup", 0x4900},
     {"pgdn", 0x5100},  {"ins", 0x5200},    {"del", 0x5300},    {"dump", kDumpWord},
+    {"ctrl-home", 0x7700}, {"ctrl-pgup", 0x8400},
 };
 
 uint16_t named_word(const char* name) {

@@ -8,6 +8,7 @@
 //   plain text       typed as it stands; CR and LF are ignored
 //   <Enter> <Esc> <Tab> <BackTab> <BS> <Space> <Lt>      (<Lt> is a '<')
 //   <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del>
+//   <Ctrl-Home> <Ctrl-PgUp>
 //   <F1>..<F12>  <Shift-F1>..  <Ctrl-F1>..  <Alt-F1>..
 //   <Alt-X> (a letter or digit)   <Ctrl-X> (a letter)
 //   <Dump>           appends the screen to the dump file when it is read

@@ -14,6 +14,7 @@
 #include "shell/mail_desk.h"
 #include "shell/import_menu.h"
 #include "shell/menu_actions.h"
+#include "shell/reader_items.h"
 #include "shell/schedule.h"
 #include "shell/sig_menu.h"
 #include "shell/sig_options.h"
@@ -74,7 +75,6 @@ struct ItemSpec {
   const char* help;
 };
 
-constexpr auto NA = item_not_available;
 SessionSwitches& sw = session_switches;
 
 const ItemSpec kItems[] = {
@@ -175,15 +175,15 @@ const ItemSpec kItems[] = {
     {&ShellMenus::broadcast, "DELETE List", 0, 4, list_delete_action, nullptr, nullptr, "Delete a Distribution List"},
 
     // The SIG menu.
-    {&ShellMenus::sig_menu, "READ From Last Marker", 0, 4, forum_reader_action, nullptr, nullptr,
+    {&ShellMenus::sig_menu, "READ From Last Marker", 0, 4, read_marker_action, nullptr, nullptr,
      "Start reading from High Marker "},
-    {&ShellMenus::sig_menu, "GIMME My NEW Messages", 0, 4, forum_reader_action, nullptr, nullptr,
+    {&ShellMenus::sig_menu, "GIMME My NEW Messages", 0, 4, my_new_messages_action, nullptr, nullptr,
      "Get YOUR new messages only"},
-    {&ShellMenus::sig_menu, "SCAN All Forum Messages", 0, 4, forum_reader_action, nullptr, nullptr,
+    {&ShellMenus::sig_menu, "SCAN All Forum Messages", 0, 4, scan_forum_action, nullptr, nullptr,
      "Browse from the top of the file"},
-    {&ShellMenus::sig_menu, "REVERSE SCAN", 0, 4, forum_reader_action, nullptr, nullptr,
+    {&ShellMenus::sig_menu, "REVERSE SCAN", 0, 4, reverse_scan_action, nullptr, nullptr,
      "Browse in reverse from the bottom of the file"},
-    {&ShellMenus::sig_menu, "THREAD Summary", 0, 4, forum_reader_action, nullptr, nullptr,
+    {&ShellMenus::sig_menu, "THREAD Summary", 0, 4, thread_summary_action, nullptr, nullptr,
      "Summarize all \"Threads\""},
     {&ShellMenus::sig_menu, "JUMP to...", 0, 4, jump_action, nullptr, nullptr,
      "Position file to a specified message number"},
@@ -193,9 +193,9 @@ const ItemSpec kItems[] = {
     {&ShellMenus::sig_menu, "CREATE New Forum Message", 0, 4, forum_message_action, nullptr, nullptr,
      "Add a New Message to the Forum"},
     {&ShellMenus::sig_menu, "", 0, 2, nullptr, nullptr, nullptr, nullptr},
-    {&ShellMenus::sig_menu, "BROWSE Database", 0, 4, database_reader_action, nullptr, nullptr,
+    {&ShellMenus::sig_menu, "BROWSE Database", 0, 4, browse_database_action, nullptr, nullptr,
      "Browse from top, limited by memory"},
-    {&ShellMenus::sig_menu, "NEW File Scan", 0, 4, database_reader_action, nullptr, nullptr,
+    {&ShellMenus::sig_menu, "NEW File Scan", 0, 4, new_files_action, nullptr, nullptr,
      "Scan for New (Unread) Files"},
     {&ShellMenus::sig_menu, "SEARCH Database...", 0, 8, nullptr, &ShellMenus::db_search, nullptr, "Search by Keyword"},
     {&ShellMenus::sig_menu, "FILE Upload To Database", 0, 4, file_upload_action, nullptr, nullptr,
@@ -211,16 +211,16 @@ const ItemSpec kItems[] = {
      "Set SIG Defaults"},
 
     // Forum and database searches.
-    {&ShellMenus::forum_search, "KEYWORD Search", 0, 20, NA, nullptr, nullptr, nullptr},
-    {&ShellMenus::forum_search, "Sort by TOPIC", 0, 20, NA, nullptr, nullptr, nullptr},
-    {&ShellMenus::forum_search, "DATE Search", 0, 20, NA, nullptr, nullptr, nullptr},
-    {&ShellMenus::forum_search, "TO ID Search", 0, 20, NA, nullptr, nullptr, nullptr},
-    {&ShellMenus::forum_search, "FROM ID Search  ", 0, 20, NA, nullptr, nullptr, nullptr},
-    {&ShellMenus::forum_search, "List by THREAD  ", 0, 20, NA, nullptr, nullptr, nullptr},
-    {&ShellMenus::db_search, "KEYWORD Search  ", 0, 20, NA, nullptr, nullptr, nullptr},
-    {&ShellMenus::db_search, "Sort by TOPIC", 0, 20, NA, nullptr, nullptr, nullptr},
-    {&ShellMenus::db_search, "DATE Search", 0, 20, NA, nullptr, nullptr, nullptr},
-    {&ShellMenus::db_search, "AUTHOR Search", 0, 20, NA, nullptr, nullptr, nullptr},
+    {&ShellMenus::forum_search, "KEYWORD Search", 0, 20, forum_search_action, nullptr, nullptr, nullptr},
+    {&ShellMenus::forum_search, "Sort by TOPIC", 0, 20, forum_search_action, nullptr, nullptr, nullptr},
+    {&ShellMenus::forum_search, "DATE Search", 0, 20, forum_search_action, nullptr, nullptr, nullptr},
+    {&ShellMenus::forum_search, "TO ID Search", 0, 20, forum_search_action, nullptr, nullptr, nullptr},
+    {&ShellMenus::forum_search, "FROM ID Search  ", 0, 20, forum_search_action, nullptr, nullptr, nullptr},
+    {&ShellMenus::forum_search, "List by THREAD  ", 0, 20, forum_search_action, nullptr, nullptr, nullptr},
+    {&ShellMenus::db_search, "KEYWORD Search  ", 0, 20, database_search_action, nullptr, nullptr, nullptr},
+    {&ShellMenus::db_search, "Sort by TOPIC", 0, 20, database_search_action, nullptr, nullptr, nullptr},
+    {&ShellMenus::db_search, "DATE Search", 0, 20, database_search_action, nullptr, nullptr, nullptr},
+    {&ShellMenus::db_search, "AUTHOR Search", 0, 20, database_search_action, nullptr, nullptr, nullptr},
 
     // SIG options.
     {&ShellMenus::sig_options, "Scheduled", 0, 512, sig_option_toggle, nullptr, &sig_options[1], nullptr},

@@ -26,17 +26,15 @@
 
 namespace {
 
-int reader_check(const char* ext, const char* before, const char* after) {
-  char file[40];
-  sig_file_name(current_sig, ext, file, sizeof file);
-  if (dos_exists(file)) return item_not_available(0);
-  kit_beep();
-  char text[96];
-  snprintf(text, sizeof text, "%s%s%s", before, current_sig_name(), after);
-  status_show(text);
-  status_hold();
-  return 0;
+// The first word of the shared line buffer, at most max characters.
+void first_word(char* out, size_t size, size_t max) {
+  char copy[kLineBufferSize];
+  snprintf(copy, sizeof copy, "%s", words.line);
+  words_split(copy);
+  field_set(out, size, word(0), max);
 }
+
+}  // namespace
 
 // The prompts' box asking for a message number, the label at label_col of
 // its middle line and the field at column 28.
@@ -56,18 +54,13 @@ int ask_message_number(const char* label, int label_col, int32_t preset, long* n
   return 0;
 }
 
-// Where a file downloaded under `name` goes: the name as typed when it has
-// a directory or drive part or no download directory is set, else in the
-// download directory.  1 when the result does not fit the request.
 int download_path(const char* name, char* out, size_t size) {
   int n = strpbrk(name, "/\\:") || strlen(cfg->FilePath) < 2 ? snprintf(out, size, "%s", name)
                                                              : snprintf(out, size, "%s/%s", cfg->FilePath, name);
   return n < 0 || size_t(n) >= size ? 1 : 0;
 }
 
-// An existing file must be open to writing; a new one is made and removed
-// again to prove it can be.
-bool path_writable(const char* path) {
+bool download_path_writable(const char* path) {
   if (dos_exists(path)) {
     if (dos_is_directory(path)) return false;
     FILE* f = dos_fopen(path, "r+b");
@@ -80,16 +73,6 @@ bool path_writable(const char* path) {
   dos_remove(path);
   return true;
 }
-
-// The first word of the shared line buffer, at most max characters.
-void first_word(char* out, size_t size, size_t max) {
-  char copy[kLineBufferSize];
-  snprintf(copy, sizeof copy, "%s", words.line);
-  words_split(copy);
-  field_set(out, size, word(0), max);
-}
-
-}  // namespace
 
 const char* current_sig_name() {
   return current_sig >= 0 && current_sig < kMaxSigs ? cfg->SigName[current_sig] : "";
@@ -116,28 +99,6 @@ int sig_item_action(int item) {
   mailbox.sig_menu_open = 0;
   if (settings_dirty) sig_record_save();
   return 0;
-}
-
-int forum_reader_action(int) { return reader_check("FRM", " No messages on file from ", " Forum!"); }
-
-int database_reader_action(int) {
-  return reader_check("DBS", " No files are cataloged in ", " Database!");
-}
-
-// Asks for a message number; a new one becomes the SIG's reader marker.
-int jump_action(int item) {
-  char file[40];
-  sig_file_name(current_sig, "FRM", file, sizeof file);
-  if (!dos_exists(file)) return forum_reader_action(item);
-  long n;
-  if (ask_message_number("Message Number:", 12, cfg->SigDiskPtr[current_sig], &n) != 0) return 0;
-  if (n <= 0) {
-    kit_beep();
-    return 0;
-  }
-  cfg->SigDiskPtr[current_sig] = int32_t(n);
-  settings_dirty = 1;
-  return item_not_available(item);   // the reader opens here once it is built
 }
 
 // The host's high message number; the disk pointer says whether the forum
@@ -181,7 +142,7 @@ int explicit_download_action(int) {
   if (prompt_line("Download as what filename:") != 0) return 0;
   char name[sizeof r.file_name], path[sizeof r.file_name];
   first_word(name, sizeof name, sizeof name - 1);
-  if (download_path(name, path, sizeof path) != 0 || !path_writable(path)) {
+  if (download_path(name, path, sizeof path) != 0 || !download_path_writable(path)) {
     kit_beep();
     uint8_t attr = uint8_t(kit_colours.white + kit_colours.bright + kit_colours.blink);
     win_print_at(win_current(), 3, 0, "Invalid path or filename!", attr);

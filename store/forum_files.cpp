@@ -119,15 +119,12 @@ int sig_file_name(int sig, const char* extension, char* out, size_t size) {
   return 0;
 }
 
-int status_slot_write(const char* path, long offset, int byte) {
-  FILE* f = dos_fopen(path, "r+b");
-  if (!f) {
+int status_slot_write(FILE* f, long offset, int byte) {
+  bool ok = fseek(f, offset, SEEK_SET) == 0 && fputc(byte, f) != EOF && fflush(f) == 0;
+  if (!ok) {
+    clearerr(f);
     notify_beep(2);
-    return 1;
   }
-  bool ok = fseek(f, offset, SEEK_SET) == 0 && fputc(byte, f) != EOF;
-  if (fclose(f) != 0) ok = false;
-  if (!ok) notify_beep(2);
   return ok ? 0 : 1;
 }
 

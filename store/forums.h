@@ -21,6 +21,7 @@
 // the disk.
 #pragma once
 #include <cstddef>
+#include <cstdio>
 
 // Status slot bytes.
 enum SlotState : unsigned char {
@@ -43,7 +44,10 @@ int sig_file_name(int sig, const char* extension, char* out, size_t size);
 // program's own work files ("MAIL" would make mail.tmp).
 int sig_name_refused(const char* name, size_t size);
 
-int status_slot_write(const char* path, long offset, int byte);   // 0 written
+// Writes one state byte (2, 1 or 4) at a slot's offset of a forum file or
+// catalog open for reading and updating, and flushes it: the file keeps
+// its length whenever the program stops.  2 bells when it fails; 0 written.
+int status_slot_write(FILE* f, long offset, int byte);
 // Rewrites a forum file or catalog without the messages marked deleted
 // (mode 0, purge) or without the deleted and the read ones (mode 1, zap).
 // The copy replaces the file only once it is whole on the disk.  0 done.

@@ -225,20 +225,6 @@ TEST_F(MenuTree, ReaderItemsRefuseWithoutTheForumFile) {
   EXPECT_EQ(kit_beep_count(), 1);
 }
 
-TEST_F(MenuTree, JumpSetsTheMarkerAndRefusesZero) {
-  add_sigs(1);
-  cfg->SigDiskPtr[0] = 42;
-  write_file("SIG00.FRM", "\r\n");
-  start_shell();
-  // SIGS, the SIG, then JUMP (the sixth item): first 0, then 1234.
-  keys("s<Enter><Enter><Down><Down><Down><Down><Down><Enter><Dump>     0<Enter>");
-  keys("<Enter><Home>  1234<Enter><Esc><Esc><Esc>");
-  main_menu_run();
-  EXPECT_EQ(int(cfg->SigDiskPtr[0]), 1234);
-  EXPECT_EQ(kit_beep_count(), 1);
-  EXPECT_NE(take_dumps().find("Message Number:     42"), std::string::npos);
-}
-
 TEST_F(MenuTree, QuitSavesAndEndsWithCodeZero) {
   start_shell();
   first_run_state = 0;

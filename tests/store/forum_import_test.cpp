@@ -432,12 +432,16 @@ TEST_F(ForumImport, EraseAsksFirst) {
 
 TEST_F(ForumImport, AStatusSlotChangesOneByte) {
   write_file("PC.FRM", kFour);
-  EXPECT_EQ(status_slot_write("PC.FRM", 0, kSlotRead), 0);
+  FILE* f = dos_fopen("PC.FRM", "r+b");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(status_slot_write(f, 0, kSlotRead), 0);
+  // Written through before the file is closed.
   std::string frm = read_file("PC.FRM");
   EXPECT_EQ(frm[0], '\x02');
   EXPECT_EQ(frm.substr(1), kFour.substr(1));
-  EXPECT_EQ(status_slot_write("NONE.FRM", 0, kSlotRead), 1);
+  EXPECT_EQ(status_slot_write(f, -1, kSlotRead), 1);   // the seek fails
   EXPECT_EQ(notify_beep_count(), 2);
+  fclose(f);
 }
 
 }  // namespace

@@ -32,17 +32,6 @@ void put(const char* name, const void* data, size_t size) {
   fclose(f);
 }
 
-std::string get(const char* name) {
-  std::string out;
-  if (FILE* f = fopen(name, "rb")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    fclose(f);
-  }
-  return out;
-}
-
 void setup() {
   fuzz_clear_folder();
   memset(cfg, 0, sizeof *cfg);
@@ -72,12 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 0: {
       put("PC.FRM", kOldForum, sizeof kOldForum - 1);
       if (forum_capture_append(0, "in.cap", false) != 0) abort();
-      std::string once = get("PC.FRM");
+      std::string once = fuzz_file_text("PC.FRM");
       fuzz_check(once.compare(0, sizeof kOldForum - 1, kOldForum) == 0);
       int count = cfg->SigNewCount[0];
       put("again.cap", data + 1, size - 1);
       fuzz_check(forum_capture_append(0, "again.cap", false) == 0);
-      fuzz_check(get("PC.FRM") == once);
+      fuzz_check(fuzz_file_text("PC.FRM") == once);
       fuzz_check(cfg->SigNewCount[0] == count);
       break;
     }
@@ -90,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default:
       put("PC.DBS", kOldCatalog, sizeof kOldCatalog - 1);
       fuzz_check(catalog_capture_add(0, "in.cap", false) == 0);
-      fuzz_check(ends_with(get("PC.DBS"), kOldCatalog));
-      fuzz_check(get("PC.DMP").empty());
+      fuzz_check(ends_with(fuzz_file_text("PC.DBS"), kOldCatalog));
+      fuzz_check(fuzz_file_text("PC.DMP").empty());
       for (int i = 0; i < kTopicSlots; i++) fuzz_check(memchr(sig_table.rec.topic_date[i], 0, 20) != nullptr);
       break;
   }

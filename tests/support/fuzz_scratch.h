@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 inline char fuzz_scratch_dir[512];
 
@@ -43,4 +44,16 @@ inline void fuzz_clear_folder() {
     fuzz_check(unlink(e->d_name) == 0);
   }
   closedir(d);
+}
+
+// A file's bytes, empty when it is missing.
+inline std::string fuzz_file_text(const char* name) {
+  std::string out;
+  if (FILE* f = fopen(name, "rb")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    fclose(f);
+  }
+  return out;
 }

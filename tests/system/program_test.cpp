@@ -13,6 +13,7 @@
 
 #include "core/app.h"
 #include "core/settings.h"
+#include "store/sigs.h"
 #include "tests/support/orvik_run.h"
 #include "tests/support/scratch.h"
 
@@ -156,3 +157,27 @@ TEST_F(Program, ExitRunWithoutTheLineSaysWhyAndFails) {
 }
 
 }  // namespace
+
+// The SIG menu's first item opens the forum reader over the SIG's forum
+// file: the program installs the reader at start-up.
+TEST_F(Program, TheSigMenuOpensTheForumReader) {
+  app_reset();
+  settings_load();
+  snprintf(cfg->Username, sizeof cfg->Username, "JSMITH");
+  snprintf(cfg->SigName[0], sizeof cfg->SigName[0], "PC Compatibles");
+  cfg->SigCount = 1;
+  cfg->SigFlags[0] = kSigOn;
+  cfg->SigHighMsg[0] = 1;
+  cfg->SigNewCount[0] = 1;
+  current_sig = 0;
+  sig_table_startup();
+  ASSERT_EQ(sig_install(), 0);
+  settings_save();
+  write_file("PC.FRM", "\r\n101 10-DEC-2026 General 10:00\r\nWelcome\r\nFrom: SYSOP  To: ALL\r\n\r\nHello.\r\n-*-\r\n\r\n");
+  // SIGS, the SIG, "READ From Last Marker"; the message; out of the reader and the menus.
+  EXPECT_EQ(run("", "s<Enter><Enter><Enter><Dump><Enter><Esc><F10><F10>"), 0) << read_file("out.txt");
+  std::string dump = read_file("dump.txt");
+  EXPECT_NE(dump.find("* 101    10-DEC SYSOP        ALL          Gen Welcome"), std::string::npos) << dump;
+  EXPECT_EQ(read_file("PC.FRM")[0], '\x02');
+  EXPECT_EQ(int(stored().SigNewCount[0]), 0);
+}
