@@ -21,10 +21,13 @@ struct SilentAtEnd {
   std::vector<uint64_t> eofs;
 };
 
-void answer_hex(LinePeer* p, int type) {
+// A hex header from the receiver; a ZRINIT tells what it can do.
+void answer_pos(LinePeer* p, int type, uint32_t pos) {
   ZWriter w;
   zframe_writer_init(&w, false);
-  uint8_t h[4] = {0, 0, 0, uint8_t(type == ZRINIT ? CANFDX | CANOVIO | CANFC32 : 0)};
+  uint8_t h[4];
+  zframe_pos(h, pos);
+  if (type == ZRINIT) h[3] = CANFDX | CANOVIO | CANFC32;
   zframe_hex_header(&w, type, h);
   p->to_uart.append(reinterpret_cast<const char*>(w.buf), w.n);
 }
@@ -35,36 +38,43 @@ void silent_at_end(LinePeer* p) {
   for (size_t at; (at = p->from_uart.find(eof, s.seen)) != std::string::npos; s.seen = at + eof.size())
     s.eofs.push_back(clock_ms());
   if (!s.rinit && p->from_uart.find("**\x18" "B00") != std::string::npos) {
-    answer_hex(p, ZRINIT);
+    answer_pos(p, ZRINIT, 0);
     s.rinit = true;
   }
   if (!s.rpos && p->from_uart.find("*\x18" "C\x04") != std::string::npos) {
-    answer_hex(p, ZRPOS);
+    answer_pos(p, ZRPOS, 0);
     s.rpos = true;
   }
 }
 
-class ZmodemSend : public SerialTest {};
+class ZmodemSend : public SerialTest {
+ protected:
+  // Sends one file of `content` by ZMODEM to the receiver `script` plays.
+  int send_file(const char* name, const std::string& content, void (*script)(LinePeer*), void* context) {
+    FILE* f = fopen(name, "wb");
+    if (!f) return -1;
+    fwrite(content.data(), 1, content.size(), f);
+    fclose(f);
+    peer->on_drained = script;
+    peer->context = context;
+    if (com_install(0, 8192, 4096) != 1) return -1;
+    com_set_line(115200, 8, 0, 1);
+    transfer_reset();
+    transfer_protocol = 4;
+    transfer_zmodem = ZmodemChoice{0, 0};
+    const char* names[] = {name};
+    int rc = transfer_send_files(names, 1);
+    remove(name);
+    return rc;
+  }
+};
 
 // The receiver's usual time-out is ten seconds: a ZEOF repeated as often
 // would never let it ask for the data it missed.
 TEST_F(ZmodemSend, RepeatsAZeofOnlyAfterTheReceiverCouldTimeOut) {
-  const char* name = "zeof_wait.bin";
-  FILE* f = fopen(name, "wb");
-  ASSERT_NE(f, nullptr);
-  fputs("a file shorter than one subpacket", f);
-  fclose(f);
   SilentAtEnd script;
-  peer->on_drained = silent_at_end;
-  peer->context = &script;
-  ASSERT_EQ(com_install(0, 8192, 4096), 1);
-  com_set_line(115200, 8, 0, 1);
-  transfer_reset();
-  transfer_protocol = 4;
-  transfer_zmodem = ZmodemChoice{0, 0};
-  const char* names[] = {name};
-  EXPECT_EQ(transfer_send_files(names, 1), 1);   // nobody ever answers the ZEOF
-  remove(name);
+  // Nobody ever answers the ZEOF.
+  EXPECT_EQ(send_file("zeof_wait.bin", "a file shorter than one subpacket", silent_at_end, &script), 1);
   ASSERT_GE(script.eofs.size(), 2u);
   for (size_t i = 1; i < script.eofs.size(); i++)
     EXPECT_GE(script.eofs[i] - script.eofs[i - 1], 15000u) << "ZEOF " << i;
@@ -82,16 +92,6 @@ struct RepeatedAsk {
   size_t acked = 0;
   int frames_at_zero = 0;
 };
-
-void answer_pos(LinePeer* p, int type, uint32_t pos) {
-  ZWriter w;
-  zframe_writer_init(&w, false);
-  uint8_t h[4];
-  zframe_pos(h, pos);
-  if (type == ZRINIT) h[3] = CANFDX | CANOVIO | CANFC32;
-  zframe_hex_header(&w, type, h);
-  p->to_uart.append(reinterpret_cast<const char*>(w.buf), w.n);
-}
 
 void repeated_ask(LinePeer* p) {
   RepeatedAsk& s = *static_cast<RepeatedAsk*>(p->context);
@@ -125,22 +125,10 @@ void repeated_ask(LinePeer* p) {
 }
 
 TEST_F(ZmodemSend, CopiesOfARepositionAlreadyQueuedSendTheFrameOnce) {
-  const char* name = "asked_again.bin";
-  FILE* f = fopen(name, "wb");
-  ASSERT_NE(f, nullptr);
-  for (int i = 0; i < 3000; i++) fputc('a' + i % 26, f);
-  fclose(f);
+  std::string content;
+  for (int i = 0; i < 3000; i++) content += char('a' + i % 26);
   RepeatedAsk script;
-  peer->on_drained = repeated_ask;
-  peer->context = &script;
-  ASSERT_EQ(com_install(0, 8192, 4096), 1);
-  com_set_line(115200, 8, 0, 1);
-  transfer_reset();
-  transfer_protocol = 4;
-  transfer_zmodem = ZmodemChoice{0, 0};
-  const char* names[] = {name};
-  EXPECT_EQ(transfer_send_files(names, 1), 0);
-  remove(name);
+  EXPECT_EQ(send_file("asked_again.bin", content, repeated_ask, &script), 0);
   EXPECT_TRUE(script.burst);
   EXPECT_EQ(script.frames_at_zero, 2);   // the first, and one for the three copies
 }
