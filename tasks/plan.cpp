@@ -14,7 +14,9 @@
 #include "store/forums.h"
 #include "store/import.h"
 #include "store/mailbox.h"
+#include "tasks/command_file.h"
 #include "tasks/forum.h"
+#include "tasks/ftp.h"
 #include "tasks/mail.h"
 
 namespace {
@@ -86,6 +88,7 @@ int sig_visits_run() {
 void plan_prepare() {
   plan_reset();
   sig_visit_reset();
+  ftp_gateway_reset();
   import_flags = ImportFlags{};
   counts_from_mailbox();
   plan.retrieve_mail = 1;
@@ -138,6 +141,15 @@ void session_plan() {
     run_line("realtime");
     stop_automation();
     return;
+  }
+  if (app.command_file_pending) {
+    int cancelled = command_file_run(app.command_file_name);
+    app.command_file_pending = 0;
+    if (cancelled) {
+      stop_automation();
+      return;
+    }
+    if (!interp.automation_active) return;
   }
   if (plan.pending_lists > 0 && list_files_send()) return;
   if (plan.pending_mail > 0) {

@@ -197,13 +197,6 @@ void filename_prompt() {
   snprintf(typed_name, sizeof typed_name, "%s", name);
 }
 
-void capture_on() {
-  notify_beep(1);
-  const char* state = app.log_off ? "now" : "already";
-  app.log_off = 0;
-  notify_sessionf("\r%s is %s capturing session.\n", kSessionCapture, state);
-}
-
 void online_shell() {
   constexpr const char* kHint = "/// Type EXIT to Resume with your Online Session ///";
   notify_session("\n");

@@ -22,5 +22,4 @@ void online_install();
 
 extern char typed_name[255];   // the name last typed at the file-name prompt
 void filename_prompt();        // the name in typed_name, "" when none
-void capture_on();             // the session capture switched on, and said so
 void online_shell();           // a command shell, then back to the session
