@@ -22,6 +22,8 @@
 #include "session/host.h"
 #include "session/interp.h"
 #include "session/line.h"
+#include "tasks/ftp.h"
+#include "terminal/ftp_window.h"
 #include "terminal/protocol_menu.h"
 #include "transfer/transfer.h"
 #include "vt/vt.h"
@@ -151,6 +153,28 @@ void online_transfer(int upload) {
   transfer_use_download_dir(0);
 }
 
+// The FTP front end over the gateway, then the files it fetched down from
+// the workspace when there are any.  1 when the session has ended.
+int online_ftp() {
+  static bool running = false;
+  if (running) {
+    notify_beep(1);
+    return 0;
+  }
+  video_scroll(0, 0, 0, 24, 79, 0x07);
+  running = true;
+  ftp_enter();
+  running = false;
+  if (!ftp_gateway.downloads) return 0;
+  int logoff = notify_ask("Auto-Logoff after downloads?");
+  ftp_workspace_fetch();
+  if (!logoff) return 0;
+  line_put(kSub);
+  service_logoff();
+  stop_automation();
+  return 1;
+}
+
 }  // namespace
 
 void online_window_write(const char* text) {
@@ -234,6 +258,7 @@ int online_options() {
     stop_automation();
     return 1;
   }
+  if (choice == 6) return online_ftp();
   notify_beep(1);
   return 0;
 }

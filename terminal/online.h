@@ -12,7 +12,7 @@ void online_window_close();   // the session screen goes; what was beneath shows
 void online_window_write(const char* text);   // nothing while the window is closed
 
 // The options pop-up on ESC in manual operation: upload, download, a shell,
-// logoff (conference and FTP are not in this build and beep).  1 when the
+// logoff, FTP (the conference is not in this build and beeps).  1 when the
 // session has ended (logoff chosen, or no carrier), 0 to go on.
 int online_options();
 
