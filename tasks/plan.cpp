@@ -146,6 +146,8 @@ void session_plan() {
     int cancelled = command_file_run(app.command_file_name);
     app.command_file_pending = 0;
     if (cancelled) {
+      // The rest of the plan is left out; the session still logs off.
+      service_logoff();
       stop_automation();
       return;
     }
