@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/app.h"
 #include "core/notify.h"
 #include "core/settings.h"
 #include "core/words.h"
@@ -59,6 +60,15 @@ TEST_F(CommandFile, LinesAreCutAndTheFileEnds) {
     EXPECT_EQ(command_file_run("CUT.CMD"), 0) << c.what;
     EXPECT_EQ(script.sent, c.sent) << c.what;
   }
+}
+
+TEST_F(CommandFile, TextDownloadSwitchesTheCaptureOn) {
+  write_file("TEXT.CMD", "DOWNLOAD TEXT anything\r\n");
+  app.log_off = 1;
+  EXPECT_EQ(command_file_run("TEXT.CMD"), 0);
+  EXPECT_EQ(script.sent, "");
+  EXPECT_EQ(app.log_off, 0);
+  EXPECT_NE(session_text().find("SESSION.TMP is now capturing session."), std::string::npos);
 }
 
 TEST_F(CommandFile, MissingFileBeepsAndSendsNothing) {
