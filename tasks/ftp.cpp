@@ -282,7 +282,7 @@ int ftp_workspace_delete() {
     uint16_t key = keyboard_read();
     if (key && session_esc_handler(key)) break;
     char line[kLineBufferSize];
-    snprintf(line, sizeof line, "answers WS> DELETE %s;*/noconfirm", names[i]);
+    snprintf(line, sizeof line, "answers WS> DELETE %.89s;*/noconfirm", names[i]);
     if (run_line(line)) return 1;
   }
   return 0;
