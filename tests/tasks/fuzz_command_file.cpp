@@ -27,6 +27,7 @@
 #include "tasks/command_file.h"
 #include "tasks/ftp.h"
 #include "tests/support/fuzz_scratch.h"
+#include "tests/tasks/fuzz_ftp_list.h"
 #include "transfer/transfer.h"
 
 namespace {
@@ -92,14 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int cancelled = command_file_run(name);
   fuzz_check(cancelled == 0 || cancelled == 1);
   fuzz_check(words.count == 0);
-  if (FILE* list = fopen("FTP.TMP", "rb")) {
-    char text[512];
-    while (fgets(text, sizeof text, list)) {
-      text[strcspn(text, "\r\n")] = '\0';
-      fuzz_check(ftp_name_usable(text));
-    }
-    fclose(list);
-  }
+  fuzz_ftp_list_check();
   // Whatever came down stays in this directory.
   for (const auto& entry : std::filesystem::directory_iterator(".")) fuzz_check(!entry.is_directory());
   host_line_install(nullptr);

@@ -28,154 +28,21 @@
 #include "tasks/plan.h"
 #include "terminal/ftp_window.h"
 #include "terminal/online.h"
-#include "tests/session/live_session.h"
 #include "tests/session/script_host.h"
-#include "tests/support/scratch.h"
-#include "tests/support/service.h"
-#include "tests/support/service_user.h"
+#include "tests/terminal/scripted_user.h"
 
 namespace {
 
-std::string screen_row(int row) {
-  std::string s;
-  for (int c = 0; c < kVideoCols; c++) s += char(video_get(row, c).ch);
-  return s;
-}
-
-std::string screen_text() {
-  std::string s;
-  for (int r = 0; r < kVideoRows; r++) s += screen_row(r) + "\n";
-  return s;
-}
-
-// Keys that take the cursor of the FTP window to the start of the row
-// showing `text` (above the cursor).
-std::string keys_to_row(const char* text) {
-  int row, col;
-  video_get_cursor(&row, &col);
-  for (int r = row; r >= 0; r--) {
-    if (screen_row(r).find(text) == std::string::npos) continue;
-    std::string keys;
-    for (int i = r; i < row; i++) keys += "<Up>";
-    return keys + "<Home>";
-  }
-  ADD_FAILURE() << "no row shows " << text << "\n" << screen_text();
-  return "";
-}
-
-struct Step {
-  const char* wait_for;   // on the session text, or on the screen when `screen`
-  bool screen;
-  const char* keys;
-  const char* row = nullptr;   // first the keys to the row showing this text
-};
-
-struct User {
-  const std::vector<Step>* steps;
-  size_t next;
-  std::string transcript;
-  size_t searched;
-  std::vector<std::string> screens;   // the screen when each step was typed
-  HostLine line;
-  const HostLine* real;
-};
-
-User user;
-
-void user_looks() {
-  if (user.next >= user.steps->size()) return;
-  const Step& s = (*user.steps)[user.next];
-  if (s.screen) {
-    if (screen_text().find(s.wait_for) == std::string::npos) return;
-  } else {
-    size_t at = user.transcript.find(s.wait_for, user.searched);
-    if (at == std::string::npos) return;
-    user.searched = at + strlen(s.wait_for);
-  }
-  user.next++;
-  user.screens.push_back(screen_text());
-  std::string keys = s.row ? keys_to_row(s.row) : "";
-  keyboard_feed((keys + s.keys).c_str());
-}
-
-int watched_rx_ready() {
-  user_looks();
-  return user.real->rx_ready();
-}
-
-// The window waits for keys while the host talks: a headless run whose
-// keys are used up waits here, the window's own idle work going on, until
-// the user types again (or gives up).
-uint16_t user_thinks() {
-  for (int i = 0; i < 6000; i++) {
-    if (IdleHook idle = kit_idle_hook()) idle();
-    user_looks();
-    if (uint16_t key = keyboard_read()) return key;
-    clock_idle(10);
-  }
-  return keyboard_word(kKeyF9);
-}
-
-void session_text(const char* text) {
-  user.transcript += text;
-  online_window_write(text);
-}
-
-void screen_open() {
-  online_window_open();
-  NotifyOps ops{};
-  ops.session = session_text;
-  notify_install(&ops);
-}
-
-class FtpSession : public ScratchDir {
+class FtpSession : public ServiceSession {
  protected:
   void SetUp() override {
-    ScratchDir::SetUp();
-    state_ = dir_ + "/state";
-    ws_ = state_ + "/ws/JSMITH/";
-    ASSERT_EQ(system(("mkdir -p " + ws_ + " " + state_ + "/mail").c_str()), 0);
-    write_file(state_ + "/users.json", "{\"JSMITH\": {\"password\": \"Pw4Test\", \"name\": \"John Smith\"}}");
-    write_file(state_ + "/config.json", "{}");
-    ASSERT_EQ(service_.start(state_, "direct"), 0);
-    live_session_reset();
-    tasks_install();
-    online_install();
-    static const SessionHooks kUser = {.screen_open = screen_open};
-    session_hooks_install(&kUser);
-    service_user_settings("Pw4Test", service_.port());
+    ServiceSession::SetUp();
     ASSERT_EQ(system("mkdir -p DL"), 0);
     snprintf(cfg->FilePath, sizeof cfg->FilePath, "DL");
-    unsetenv("ORVIK_COM1");
     ftp_menu_build();
-    keyboard_set_end_handler(user_thinks);
-    user = User{};
-    user.real = line_ops_com();
-    user.line = *user.real;
-    user.line.rx_ready = watched_rx_ready;
-    host_line_install(&user.line);
-  }
-
-  void TearDown() override {
-    keyboard_set_end_handler(nullptr);
-    host_line_install(nullptr);
-    service_.stop();
-    ScratchDir::TearDown();
-  }
-
-  void run(const std::vector<Step>& steps) {
-    user.steps = &steps;
-    app.session_kind = 1;
-    app.stay_online = 1;
-    session_run();
-    EXPECT_EQ(user.next, steps.size()) << "stopped before: " << steps[user.next < steps.size() ? user.next : 0].wait_for
-                                       << "\n" << user.transcript << "\n" << screen_text();
   }
 
   std::string fixture(const std::string& path) { return read_file(state_ + "/ftp/ftp.quorra.test/" + path); }
-
-  std::string state_, ws_;
-  Service service_;
 };
 
 TEST_F(FtpSession, ListingFetchesAndTheWayDown) {
@@ -183,14 +50,14 @@ TEST_F(FtpSession, ListingFetchesAndTheWayDown) {
   notify_prompt_answers_set("ftp.quorra.test\ndata.bin");
   notify_answer_set(1);          // fetch now: yes; log off after: yes
   const std::vector<Step> steps = {
-      {"MAIN>", false, "<Esc>6"},
-      {" pub", true, "<Enter>", " pub"},                // a directory line: cd "pub"
-      {"250 CWD", true, "<F1>"},
-      {"tools.tar.gz", true, "<Enter>", "tools.tar.gz"},   // a plain file: the GET menu
-      {"GET Options Menu", true, "<Home><Enter>"},      // GET as Binary File
-      {"226 Transfer complete.", true, "<F5>"},         // "data.bin" typed
-      {"GET Options Menu", true, "<Home><Enter>"},
-      {"DATA.BIN remote", true, "<F9>"},
+      {"MAIN>", "<Esc>6"},
+      {" pub", "<Enter>", true, " pub"},                // a directory line: cd "pub"
+      {"250 CWD", "<F1>", true},
+      {"tools.tar.gz", "<Enter>", true, "tools.tar.gz"},   // a plain file: the GET menu
+      {"GET Options Menu", "<Home><Enter>", true},      // GET as Binary File
+      {"226 Transfer complete.", "<F5>", true},         // "data.bin" typed
+      {"GET Options Menu", "<Home><Enter>", true},
+      {"DATA.BIN remote", "<F9>", true},
   };
   run(steps);
 

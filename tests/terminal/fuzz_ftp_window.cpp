@@ -26,6 +26,7 @@
 #include "tasks/ftp.h"
 #include "terminal/ftp_window.h"
 #include "tests/support/fuzz_scratch.h"
+#include "tests/tasks/fuzz_ftp_list.h"
 
 namespace {
 
@@ -85,14 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host_line_install(&kHost);
   fuzz_check(ftp_run(1) == 0);
   fuzz_check(ftp_state == 1);
-  if (FILE* list = fopen("FTP.TMP", "rb")) {
-    char text[512];
-    while (fgets(text, sizeof text, list)) {
-      text[strcspn(text, "\r\n")] = '\0';
-      fuzz_check(ftp_name_usable(text));
-    }
-    fclose(list);
-  }
+  fuzz_ftp_list_check();
   host_line_install(nullptr);
   return 0;
 }
