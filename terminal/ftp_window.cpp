@@ -97,14 +97,6 @@ void insert(const char* text, size_t n) {
 // key waits (the kit's idle hook).
 void take_host_bytes() {
   if (fw.editor < 0 || fw.ended) return;
-  if (!line_carrier() && !line_rx_ready()) {
-    // Nothing more can come: the window ends as after a key, and the
-    // session after it.
-    stop_automation();
-    fw.ended = true;
-    kit_push_key(kKeyEnded);
-    return;
-  }
   char chunk[kTakeMost];
   size_t n = 0;
   bool shown = false;
@@ -129,6 +121,13 @@ void take_host_bytes() {
   }
   insert(chunk, n);
   if (shown) editor_redraw(fw.editor);
+  if (!line_carrier() && !line_rx_ready()) {
+    // Nothing more can come: the window ends as after a key, and the
+    // session after it.
+    stop_automation();
+    fw.ended = true;
+    kit_push_key(kKeyEnded);
+  }
 }
 
 // --- the menus -------------------------------------------------------------

@@ -214,6 +214,20 @@ TEST_F(FtpWindowKeys, FirstRecordOfARunStartsANewList) {
   EXPECT_EQ(ftp_gateway.downloads, 0);
 }
 
+// A line that drops leaves the window and stops the session's automation,
+// once what the host sent before is shown.
+TEST_F(FtpWindowKeys, DroppedLineEndsTheWindow) {
+  script.carrier = 0;
+  ASSERT_EQ(session_capture_open(), 0);
+  keyboard_reset();
+  keyboard_set_headless(1);   // no keys, and no end to them: only the drop ends it
+  script.say("last words\n");
+  EXPECT_EQ(ftp_run(1), 0);
+  session_capture_close();
+  EXPECT_EQ(interp.automation_active, 0);
+  EXPECT_NE(read_file("SESSION.TMP").find("last words\r\n"), std::string::npos);
+}
+
 TEST_F(FtpWindowKeys, HostBytesAndTrimming) {
   ASSERT_EQ(session_capture_open(), 0);
   // Controls in the range CR..ESC and XON/XOFF go, bit 7 goes, BEL sounds;
