@@ -49,6 +49,7 @@ struct FtpWindow {
   bool refresh = false;        // a dir or cd was sent: its answer starts in a cleared window
   bool capture_stopped = false;
   bool ended = false;          // the window ends at the next key
+  bool taking = false;         // the host's bytes are being taken
   int get_menu = -1;
   int options_menu = -1;
 };
@@ -89,14 +90,23 @@ void capture(char c) {
   if (session_capture_put(bytes, c == '\n' ? 2 : 1) != 0) fw.capture_stopped = true;
 }
 
+// A line longer than the window can hold makes room as a line end does: the
+// text above the cursor goes.  When even that leaves no room (the text
+// below the cursor fills the window), the rest is lost and the kit says so.
 void insert(const char* text, size_t n) {
-  if (n > 0 && editor_insert(fw.editor, text, n) != 0) kit_message_box("ERROR", "Edit buffer is full");
+  size_t before = editor_length(fw.editor);
+  if (n == 0 || editor_insert(fw.editor, text, n) == 0) return;
+  size_t took = editor_length(fw.editor) - before;
+  trim();
+  if (editor_insert(fw.editor, text + took, n - took) != 0) kit_message_box("ERROR", "Edit buffer is full");
 }
 
 // What the host has sent, into the window.  The loop comes here whenever no
 // key waits (the kit's idle hook).
 void take_host_bytes() {
-  if (fw.editor < 0 || fw.ended) return;
+  // Not again while the message box of a full window waits for its key.
+  if (fw.editor < 0 || fw.ended || fw.taking) return;
+  fw.taking = true;
   char chunk[kTakeMost];
   size_t n = 0;
   bool shown = false;
@@ -128,6 +138,7 @@ void take_host_bytes() {
     fw.ended = true;
     kit_push_key(kKeyEnded);
   }
+  fw.taking = false;
 }
 
 // --- the menus -------------------------------------------------------------

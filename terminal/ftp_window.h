@@ -14,8 +14,9 @@
 // cleared, BEL sounded, CR, ESC and the controls between them dropped, NUL
 // ignored, the rest shown and written to SESSION.TMP.  Once a line has
 // ended with more than 15000 characters in the window, the text above the
-// cursor goes (the host held with XOFF meanwhile); a dir or a cd to a typed
-// directory or to the top clears the window for its answer the same way.
+// cursor goes (the host held with XOFF meanwhile), as it does for a line too
+// long for the window; a dir or a cd to a typed directory or to the top
+// clears the window for its answer the same way.
 #pragma once
 #include <cstdint>
 

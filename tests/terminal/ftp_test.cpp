@@ -234,12 +234,14 @@ TEST_F(FtpWindowKeys, HostBytesAndTrimming) {
   // then a flood of lines: the window keeps a bounded tail of it.
   std::string text = std::string("a\rb\x1b[1m\x91\x93\xc3\x07", 11) + "\t|\n";
   for (int i = 0; i < 2000; i++) text += "line " + std::to_string(i) + " of the flood\n";
+  text += std::string(40000, 'x') + "\nafter the long line\n";   // longer than the window
   int beeps = kit_beep_count();
   run_keys(text, "");
   session_capture_close();
   std::string captured = read_file("SESSION.TMP");
   EXPECT_EQ(captured.substr(0, 10), "ab[1mC\t|\r\n") << captured.substr(0, 20);
   EXPECT_NE(captured.find("line 1999 of the flood\r\n"), std::string::npos);
+  EXPECT_NE(captured.find("after the long line\r\n"), std::string::npos);
   EXPECT_EQ(kit_beep_count() - beeps, 1);
   // The trims sent XOFF and XON around each cut.
   EXPECT_NE(script.sent.find("\x13\x11"), std::string::npos);
