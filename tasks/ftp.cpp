@@ -12,7 +12,6 @@
 #include "platform/ascii.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
-#include "platform/video.h"
 #include "session/driver.h"
 #include "session/host.h"
 #include "session/interp.h"
@@ -29,11 +28,6 @@ constexpr int kListLines = 100;
 constexpr int kListLineLength = 89;
 constexpr int kReplyLinesMost = 1000;   // a host that never stops talking still ends the wait
 constexpr int16_t kZmodem = 4;
-
-void screen_clear() {
-  video_scroll(0, 0, 0, 24, 79, 0x07);
-  video_set_cursor(0, 0);
-}
 
 // The current name: the first word of the shared line buffer.
 void current_name(char* out, size_t size) { snprintf(out, size, "%s", word(0)); }
@@ -92,14 +86,12 @@ void ftp_wait_prompt(int refresh) {
   } else {
     run_line("send /");
   }
-  if (refresh) screen_clear();
   reader.prompt_watch = 1;
   char reply[kReplyBuffer] = "";
   for (int n = 0; n < kReplyLinesMost && host_read_reply(reply, 30) == 0; n++) {
   }
   reader.prompt_watch = 0;
   words_split(reply);
-  if (refresh) screen_clear();
 }
 
 int ftp_at_prompt() { return words.count > 0 && strcasecmp(word(words.count - 1), kFtpPrompt) == 0; }

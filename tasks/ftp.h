@@ -34,8 +34,8 @@ void ftp_gateway_reset();   // a new session: no host, nothing recorded
 
 // Makes the host show its prompt and leaves the words of the host's last
 // line in the shared line buffer.  With refresh (the online options asking
-// whether the gateway is open) the prompt is asked for with "/LEN 0" outside
-// the modem window, and the screen is cleared before and after.
+// whether the gateway is open, on a cleared screen) the prompt is asked for
+// with "/LEN 0" outside the modem window.
 void ftp_wait_prompt(int refresh);
 // 1 when the host's last line (in the shared line buffer) ends in "FTP>".
 int ftp_at_prompt();

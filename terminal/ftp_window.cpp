@@ -446,7 +446,9 @@ int ftp_run(int at_prompt) {
 }
 
 int ftp_enter() {
+  screen_clear();
   ftp_wait_prompt(1);
+  screen_clear();
   if (ftp_at_prompt()) {
     ftp_run(1);
   } else if (session.manual_mode != 3) {

@@ -161,8 +161,7 @@ int online_ftp() {
     notify_beep(1);
     return 0;
   }
-  video_scroll(0, 0, 0, 24, 79, 0x07);
-  running = true;
+  running = true;   // ftp_enter starts on a cleared screen
   ftp_enter();
   running = false;
   if (!ftp_gateway.downloads) return 0;
