@@ -101,6 +101,21 @@ void insert(const char* text, size_t n) {
   if (editor_insert(fw.editor, text + took, n - took) != 0) kit_message_box("ERROR", "Edit buffer is full");
 }
 
+// Bytes for the window, up to the line end at which it holds more than
+// 15000 characters: then it is trimmed, and the rest goes in after.  (One
+// insert for the lot otherwise: each lays the whole text out again.)
+void show(const char* text, size_t n) {
+  size_t at = 0;
+  while (at < n) {
+    size_t length = editor_length(fw.editor), end = at;
+    bool cut = false;
+    while (end < n && !cut) cut = text[end++] == kLf && length + (end - at) > kTrimAbove;
+    insert(text + at, end - at);
+    if (cut && editor_length(fw.editor) > kTrimAbove) trim();
+    at = end;
+  }
+}
+
 // What the host has sent, into the window.  The loop comes here whenever no
 // key waits (the kit's idle hook).
 void take_host_bytes() {
@@ -109,7 +124,6 @@ void take_host_bytes() {
   fw.taking = true;
   char chunk[kTakeMost];
   size_t n = 0;
-  bool shown = false;
   for (int i = 0; i < kTakeMost && line_rx_ready(); i++) {
     int c = line_get();
     if (c < 0) break;
@@ -122,15 +136,9 @@ void take_host_bytes() {
     if ((c >= kCr && c <= kEsc) || c == kNul) continue;
     chunk[n++] = static_cast<char>(c);
     capture(static_cast<char>(c));
-    shown = true;
-    if (c == kLf) {
-      insert(chunk, n);
-      n = 0;
-      if (editor_length(fw.editor) > kTrimAbove) trim();
-    }
   }
-  insert(chunk, n);
-  if (shown) editor_redraw(fw.editor);
+  show(chunk, n);
+  if (n > 0) editor_redraw(fw.editor);
   if (!line_carrier() && !line_rx_ready()) {
     // Nothing more can come: the window ends as after a key, and the
     // session after it.
