@@ -24,6 +24,7 @@
 #include "store/mailbox.h"
 #include "store/sigs.h"
 #include "tasks/plan.h"
+#include "terminal/ftp_window.h"
 #include "terminal/online.h"
 
 namespace {
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
   screen_setup();
   settings_validate();
   app.ftp_mode = int16_t(cmdline_ftp_first(argc, argv));
+  ftp_menu_build();
   if (!app.ftp_mode) {
     menu_tree_build();
     main_window_open();

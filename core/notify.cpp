@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/words.h"
+
 namespace {
 
 struct Recorder {
@@ -13,6 +15,8 @@ struct Recorder {
   std::string question;
   int beeps = 0;
   int answer = 0;
+  std::string prompt;    // the last one-line prompt's text
+  std::string answers;   // what the next prompts are answered, '\n' between
 };
 
 Recorder rec;
@@ -30,7 +34,18 @@ int rec_ask(const char* question) {
   return rec.answer;
 }
 
-const NotifyOps kRecorder = {rec_status, rec_hold, rec_beep, rec_session, rec_ask};
+int rec_prompt(const char* text) {
+  rec.prompt = text ? text : "";
+  size_t end = rec.answers.find('\n');
+  std::string answer = rec.answers.substr(0, end);
+  rec.answers.erase(0, end == std::string::npos ? std::string::npos : end + 1);
+  if (answer.empty()) return 1;
+  words_split(answer.c_str());
+  words_rejoin();
+  return 0;
+}
+
+const NotifyOps kRecorder = {rec_status, rec_hold, rec_beep, rec_session, rec_ask, rec_prompt};
 NotifyOps ops = kRecorder;
 
 }  // namespace
@@ -42,6 +57,7 @@ void notify_install(const NotifyOps* o) {
   if (o->beep) ops.beep = o->beep;
   if (o->session) ops.session = o->session;
   if (o->ask) ops.ask = o->ask;
+  if (o->prompt) ops.prompt = o->prompt;
 }
 
 void notify_reset() {
@@ -54,6 +70,7 @@ void notify_hold() { ops.hold(); }
 void notify_beep(int times) { ops.beep(times); }
 void notify_session(const char* text) { ops.session(text); }
 int notify_ask(const char* question) { return ops.ask(question); }
+int notify_prompt(const char* text) { return ops.prompt(text); }
 
 void notify_sessionf(const char* fmt, ...) {
   char buf[1024];
@@ -69,3 +86,5 @@ int notify_beep_count() { return rec.beeps; }
 const char* notify_session_text() { return rec.session.c_str(); }
 const char* notify_last_question() { return rec.question.c_str(); }
 void notify_answer_set(int yes) { rec.answer = yes; }
+void notify_prompt_answers_set(const char* answers) { rec.answers = answers ? answers : ""; }
+const char* notify_last_prompt() { return rec.prompt.c_str(); }

@@ -12,6 +12,9 @@ struct NotifyOps {
   void (*beep)(int times);                // warning beeps
   void (*session)(const char* text);      // text for the session screen
   int (*ask)(const char* question);       // a yes/no question: 1 yes
+  // The one-line prompt: 0 answered, the answer in the shared line buffer
+  // (core/words.h); 1 cancelled (Esc or an empty answer).
+  int (*prompt)(const char* text);
 };
 
 void notify_install(const NotifyOps* ops);  // null entries keep the built-in ones
@@ -22,6 +25,7 @@ void notify_hold();
 void notify_beep(int times);
 void notify_session(const char* text);
 int notify_ask(const char* question);      // 1 when the user answers yes
+int notify_prompt(const char* text);       // 0 answered (in the line buffer), 1 cancelled
 void notify_sessionf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // The built-in recorder (tests).
@@ -30,3 +34,7 @@ int notify_beep_count();
 const char* notify_session_text();   // everything shown on the session screen since reset
 const char* notify_last_question();
 void notify_answer_set(int yes);     // how the recorder answers questions (no until set)
+// What the recorder types at the next one-line prompts, one answer each,
+// parted by '\n' ("" cancels; none left: cancelled).
+void notify_prompt_answers_set(const char* answers);
+const char* notify_last_prompt();

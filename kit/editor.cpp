@@ -351,6 +351,8 @@ void editor_set_position(int ed, size_t offset) {
   e.want_col = col_of(e, e.pos);
 }
 
+size_t editor_position(int ed) { return valid(ed) ? es.eds[ed].pos : 0; }
+
 void editor_set_hooks(int ed, EditorBeforeHook before, EditorAfterHook after) {
   if (!valid(ed)) return;
   es.eds[ed].before = before;

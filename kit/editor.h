@@ -43,6 +43,7 @@ int editor_load(int editor, const char* text, size_t length);   // 0 all of it; 
 int editor_insert(int editor, const char* text, size_t length); // at the cursor; 1 when it filled
 int editor_run(int editor);                                     // the key that ended it (Esc, or the hook's last key)
 void editor_set_position(int editor, size_t offset);   // the cursor to a byte of the text
+size_t editor_position(int editor);                    // the byte of the text at the cursor
 void editor_set_hooks(int editor, EditorBeforeHook before, EditorAfterHook after);
 void editor_set_mode(int editor, int mode);
 void editor_set_marker_width(int editor, int columns);   // the read-only cursor row's bar; 0 all

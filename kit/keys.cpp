@@ -33,15 +33,16 @@ KeyState ks;
 }  // namespace
 
 int kit_get_key() {
-  if (ks.count > 0) {
-    int k = ks.queue[ks.head];
-    ks.head = (ks.head + 1) % kKeyQueueMax;
-    ks.count--;
-    return k;
-  }
   for (;;) {
+    if (ks.count > 0) {
+      int k = ks.queue[ks.head];
+      ks.head = (ks.head + 1) % kKeyQueueMax;
+      ks.count--;
+      return k;
+    }
     cleanup_poll_break();
     if (ks.idle) ks.idle();
+    if (ks.count > 0) continue;   // the idle work queued a key
     presenter_flush();
     uint16_t w = keyboard_read();
     if (w) {

@@ -2,8 +2,8 @@
 // and clock.
 //
 // get-key returns queued keys first (push-key, at most 99), then keys from
-// the keyboard; while none waits it calls the idle hook and refreshes the
-// terminal.  Codes are ASCII, or 256 + scan code for extended keys.
+// the keyboard; while none waits it calls the idle hook (which may queue
+// one) and refreshes the terminal.  Codes are ASCII, or 256 + scan code for extended keys.
 #pragma once
 #include <cstdint>
 #include <ctime>

@@ -64,6 +64,18 @@ void capture_close() {
   if (bad) notify_session("\nFile Close Problem!\n");
 }
 
+void capture_on() {
+  notify_beep(1);
+  const char* state = app.log_off ? "now" : "already";
+  app.log_off = 0;
+  notify_sessionf("\r%s is %s capturing session.\n", kSessionCapture, state);
+}
+
+int session_capture_put(const char* bytes, size_t n) {
+  if (!reader.session_file || (app.log_off && reader.logoff_position == 0)) return 0;
+  return write_counted(reader.session_file, bytes, n);
+}
+
 int capture_line(const char* text, int read_result) {
   char line[kPassBuffer + 3];
   size_t n = strlen(text);

@@ -83,7 +83,14 @@ void session_capture_close();
 long session_capture_position();
 int capture_open(const char* name);         // 0 opened ("wb")
 void capture_close();
+// The session capture switched on (the "nolog" switch off), with a beep and
+// a line on the session screen that says whether it was on already.
+void capture_on();
 int capture_line(const char* text, int read_result);   // 0 written
+// Bytes an online mode shows by itself, into SESSION.TMP when it is open
+// (and the capture is on), counted against the capture limit: 1 when they
+// could not be written (the limit reached, or a write error).
+int session_capture_put(const char* bytes, size_t n);
 
 // --- watchers ("contains" ignores case) ---
 void login_watch(const char* line);

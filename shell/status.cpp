@@ -34,7 +34,7 @@ void notify_to_hold() { status_hold(); }
 
 int notify_to_ask(const char* question) { return ask_yes_no(question); }
 
-const NotifyOps kStatusOps = {notify_to_status, notify_to_hold, beep_times, nullptr, notify_to_ask};
+const NotifyOps kStatusOps = {notify_to_status, notify_to_hold, beep_times, nullptr, notify_to_ask, prompt_line};
 
 }  // namespace
 

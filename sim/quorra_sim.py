@@ -30,6 +30,7 @@ import time
 
 import databases
 import forums
+import ftp
 
 MONTHS = ["JAN", "FEB", "MAR", "APR", "MAY", "JUN",
           "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"]
@@ -802,6 +803,8 @@ class Session:
                 self.mail_area()
             elif is_word(head, "WORKSPACE", 3) or head == "WS":
                 self.workspace()
+            elif head == "INTERNET" and len(words) > 1 and words[1].upper() == "FTP":
+                ftp.Gateway(self, ws_name).run()
             elif head == "QUORRA":
                 self.send("You are already connected to QUORRA.\r\n")
             elif is_word(head, "HELP", 1):
@@ -1168,7 +1171,9 @@ class Session:
                     self.parse_error(text)
             elif head in self.DOWNLOADS:
                 if args:
-                    self.ws_download(self.DOWNLOADS[head], args[0])
+                    self.ws_download(self.DOWNLOADS[head], [args[0]])
+                elif head == "ZD":
+                    self.ws_download("zmodem", self.ws_ask_names())
                 else:
                     self.parse_error(text)
             elif is_word(head, "DELETE", 3):
@@ -1273,18 +1278,40 @@ class Session:
         else:
             self.send("\r\nUpload failed, nothing stored.\r\n")
 
-    def ws_download(self, protocol, name):
-        path = self.state.ws_find(self.user, name)
-        if not path:
-            self.send("No such file %s\r\n" % name.split(";")[0].upper())
+    def ws_ask_names(self):
+        """ZD alone: the names of the files to send, one a line, up to an
+        empty line."""
+        self.send("Name the files you want, one a line; an empty line ends the list.\r\n")
+        names = []
+        while True:
+            text, end = self.line.read_line("File: ")
+            if end != "cr" or not text.strip():
+                return names
+            names.append(text.strip())
+
+    def ws_download(self, protocol, names):
+        paths = []
+        for name in names:
+            path = self.state.ws_find(self.user, name)
+            if not path:
+                self.send("No such file %s\r\n" % name.split(";")[0].upper())
+            elif path not in paths:
+                paths.append(path)
+        if not paths:
             return
         self.point("download")
+        if len(paths) == 1:
+            self.send("Ok, sending %s (%d bytes) by %s.\r\n" % (
+                os.path.basename(paths[0]), os.path.getsize(paths[0]), protocol.upper()))
+        else:
+            self.send("Ok, sending %d files (%d bytes) by %s.\r\n" % (
+                len(paths), sum(os.path.getsize(p) for p in paths), protocol.upper()))
+        path = paths[-1]
         base = os.path.basename(path)
-        self.send("Ok, sending %s (%d bytes) by %s.\r\n" % (
-            base, os.path.getsize(path), protocol.upper()))
         offered, folder = self.offered_copy(path)
+        others = [os.path.relpath(p, folder) for p in paths[:-1]]
         cmd = {"xmodem": ["sx", "-y"], "xmodem-1k": ["sx", "-y", "-k"],
-               "zmodem": ["sz", "-y", "-e"], "ymodem": ["sb", "-y", "-k"]}[protocol] + [offered]
+               "zmodem": ["sz", "-y", "-e"], "ymodem": ["sb", "-y", "-k"]}[protocol] + others + [offered]
         if protocol == "zmodem":
             # A receiver started after sz sends its opening ZRINIT and then
             # answers sz's waiting ZRQINIT with a second one, which sz takes
@@ -1298,9 +1325,11 @@ class Session:
         finally:
             if folder != os.path.dirname(path):
                 shutil.rmtree(folder, ignore_errors=True)
-        self.state.append_record("transfers.jsonl", {
-            "user": self.user, "direction": "download", "protocol": protocol,
-            "file": base, "offered": offered, "ok": ok, "bytes": os.path.getsize(path)})
+        for p in paths:
+            self.state.append_record("transfers.jsonl", {
+                "user": self.user, "direction": "download", "protocol": protocol,
+                "file": os.path.basename(p), "offered": offered if p == path else os.path.basename(p),
+                "ok": ok, "bytes": os.path.getsize(p)})
         self.send("\r\nTransfer complete.\r\n" if ok else "\r\nTransfer failed.\r\n")
 
     def offered_copy(self, path):

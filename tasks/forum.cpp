@@ -12,6 +12,7 @@
 #include "session/plan_state.h"
 #include "store/mailbox.h"
 #include "store/sigs.h"
+#include "tasks/command_file.h"
 #include "tasks/forum.h"
 #include "tasks/mail.h"
 
@@ -216,9 +217,13 @@ int topic_defaults_send() {
 int forum_read_new() {
   if (back_to_prompt()) return 1;
   reader.capture_pending_end = 1;
-  // The SIG's auxiliary command script ("%s.CMD", with its "Auxiliary
-  // Command Script" switch on) belongs here, before the read; a script
-  // that ends with "cancel" leaves the read out.
+  // The SIG's own script runs before the read; one that ends with
+  // "cancel" leaves the read out.
+  if (sig_command_script()) {
+    reader.capture_pending_end = 0;
+    return interp.automation_active ? 0 : 1;
+  }
+  if (!interp.automation_active) return 1;
   if (run_linef("answers FORUM> %s", session.forum_read_command) ||
       run_linef("waitfor %s FORUM>", sig_visit.sig_name_line)) {
     return 1;

@@ -17,6 +17,7 @@
 #include "session/interp.h"
 #include "store/import.h"
 #include "store/mailbox.h"
+#include "tasks/command_file.h"
 #include "tasks/plan.h"
 #include "transfer/transfer.h"
 
@@ -194,14 +195,7 @@ int cc_send(int number) {
   if (run_line("waitfor CC")) return 1;
   char name[32];
   snprintf(name, sizeof name, "M%d.CC", number);
-  char line[kCarbonCopyLineMax + 3] = "";   // the list, its CR LF and the end
-  if (FILE* f = dos_fopen(name, "rb")) {
-    if (!fgets(line, sizeof line, f)) line[0] = 0;
-    fclose(f);
-  }
-  line[strcspn(line, "\r\n")] = 0;
-  send_cr_line(line);
-  words_split("");
+  command_file_run(name);
   return interp.automation_active ? 0 : 1;
 }
 

@@ -14,8 +14,10 @@
 #include "store/forums.h"
 #include "store/import.h"
 #include "store/mailbox.h"
+#include "tasks/command_file.h"
 #include "tasks/database.h"
 #include "tasks/forum.h"
+#include "tasks/ftp.h"
 #include "tasks/mail.h"
 
 namespace {
@@ -87,6 +89,7 @@ int sig_visits_run() {
 void plan_prepare() {
   plan_reset();
   sig_visit_reset();
+  ftp_gateway_reset();
   import_flags = ImportFlags{};
   counts_from_mailbox();
   plan.retrieve_mail = 1;
@@ -139,6 +142,17 @@ void session_plan() {
     run_line("realtime");
     stop_automation();
     return;
+  }
+  if (app.command_file_pending) {
+    int cancelled = command_file_run(app.command_file_name);
+    app.command_file_pending = 0;
+    if (cancelled) {
+      // The rest of the plan is left out; the session still logs off.
+      service_logoff();
+      stop_automation();
+      return;
+    }
+    if (!interp.automation_active) return;
   }
   if (plan.pending_lists > 0 && list_files_send()) return;
   if (plan.pending_mail > 0) {

@@ -22,6 +22,8 @@
 #include "session/host.h"
 #include "session/interp.h"
 #include "session/line.h"
+#include "tasks/ftp.h"
+#include "terminal/ftp_window.h"
 #include "terminal/protocol_menu.h"
 #include "transfer/transfer.h"
 #include "vt/vt.h"
@@ -151,6 +153,27 @@ void online_transfer(int upload) {
   transfer_use_download_dir(0);
 }
 
+// The FTP front end over the gateway, then the files it fetched down from
+// the workspace when there are any.  1 when the session has ended.
+int online_ftp() {
+  static bool running = false;
+  if (running) {
+    notify_beep(1);
+    return 0;
+  }
+  running = true;   // ftp_enter starts on a cleared screen
+  ftp_enter();
+  running = false;
+  if (!ftp_gateway.downloads) return 0;
+  int logoff = notify_ask("Auto-Logoff after downloads?");
+  ftp_workspace_fetch();
+  if (!logoff) return 0;
+  line_put(kSub);
+  service_logoff();
+  stop_automation();
+  return 1;
+}
+
 }  // namespace
 
 void online_window_write(const char* text) {
@@ -197,13 +220,6 @@ void filename_prompt() {
   snprintf(typed_name, sizeof typed_name, "%s", name);
 }
 
-void capture_on() {
-  notify_beep(1);
-  const char* state = app.log_off ? "now" : "already";
-  app.log_off = 0;
-  notify_sessionf("\r%s is %s capturing session.\n", kSessionCapture, state);
-}
-
 void online_shell() {
   constexpr const char* kHint = "/// Type EXIT to Resume with your Online Session ///";
   notify_session("\n");
@@ -241,6 +257,7 @@ int online_options() {
     stop_automation();
     return 1;
   }
+  if (choice == 6) return online_ftp();
   notify_beep(1);
   return 0;
 }

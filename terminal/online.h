@@ -12,7 +12,7 @@ void online_window_close();   // the session screen goes; what was beneath shows
 void online_window_write(const char* text);   // nothing while the window is closed
 
 // The options pop-up on ESC in manual operation: upload, download, a shell,
-// logoff (conference and FTP are not in this build and beep).  1 when the
+// logoff, FTP (the conference is not in this build and beeps).  1 when the
 // session has ended (logoff chosen, or no carrier), 0 to go on.
 int online_options();
 
@@ -22,5 +22,4 @@ void online_install();
 
 extern char typed_name[255];   // the name last typed at the file-name prompt
 void filename_prompt();        // the name in typed_name, "" when none
-void capture_on();             // the session capture switched on, and said so
 void online_shell();           // a command shell, then back to the session

@@ -298,6 +298,28 @@ TEST_F(ForumSession, TopicDefaultsGoOutOnce) {
 
 // A read method chosen for once ("WAITING") is used by one session; the
 // thread order ("READ NEW NS FT") by every session until it is changed.
+// The SIG's own script ("PC.CMD", with its switch on) runs in the forum
+// before the read; one that ends with "cancel" leaves the read out.
+TEST_F(ForumSession, AuxiliaryScriptBeforeTheRead) {
+  ASSERT_NO_FATAL_FAILURE(serve("\"high\": 100"));
+  sigs_setup({{"Insiders", "COM", kSigOn, {}}, {"PC Compatibles", "DEF", kReadAndPost | kSigAuxScript, kPcTopics}});
+  read_before();
+  write_file("PC.CMD", "rem from 106 on\r\nHIGH 105\r\n");
+  run_session();
+  EXPECT_NE(read_file("SESSION.TMP").find("FORUM> HIGH 105\r\n"), std::string::npos);
+  EXPECT_EQ(headers(capture()), (std::multiset<int>{106, 107, 108}));
+
+  write_file("PC.CMD", "HIGH 101\r\ncancel\r\nHIGH 102\r\n");
+  run_session();
+  std::string log = read_file(state_ + "/log.txt");
+  EXPECT_NE(log.find("HIGH 101<CR>"), std::string::npos);
+  EXPECT_EQ(log.find("HIGH 102<CR>"), std::string::npos);
+  EXPECT_EQ(count_of(log, "READ NEW NS<CR>"), 1u);   // the first session's alone
+  EXPECT_EQ(headers(capture()), (std::multiset<int>{}));
+  EXPECT_EQ(state("member(\"PC\")[\"high\"]"), "101");
+  EXPECT_TRUE(file_exists("session.log"));
+}
+
 TEST_F(ForumSession, ReadMethods) {
   ASSERT_NO_FATAL_FAILURE(serve("\"high\": 108"));
   sigs_setup({{"Insiders", "COM", kSigOn, {}},
