@@ -12,6 +12,7 @@
 #include "platform/line.h"
 #include "session/driver.h"
 #include "session/hooks.h"
+#include "shell/dialogs.h"
 #include "shell/hot_keys.h"
 #include "shell/mainwin.h"
 #include "shell/menus.h"
@@ -22,6 +23,7 @@
 #include "store/mailbox.h"
 #include "store/sigs.h"
 #include "tasks/plan.h"
+#include "terminal/conference.h"
 #include "terminal/online.h"
 
 namespace {
@@ -118,6 +120,7 @@ int main(int argc, char** argv) {
   static const SessionHooks kHotKeys = {.hot_key = hot_key};
   session_hooks_install(&kHotKeys);
   menus_set_hot_key_handler(hot_key);
+  conference_prompt_install(prompt_line);
   program_init();
 
   app.colour_set = int16_t(cmdline_colour(argc, argv) == 1 ? 1 : 0);

@@ -44,6 +44,8 @@ void notify_install(const NotifyOps* o) {
   if (o->ask) ops.ask = o->ask;
 }
 
+NotifyOps notify_current() { return ops; }
+
 void notify_reset() {
   ops = kRecorder;
   rec = Recorder{};

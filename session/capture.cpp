@@ -64,6 +64,15 @@ void capture_close() {
   if (bad) notify_session("\nFile Close Problem!\n");
 }
 
+int session_capture_write(const char* text, size_t n) {
+  if (!reader.session_file) return 1;
+  if (app.log_off && reader.logoff_position == 0) {
+    reader.bytes_captured += static_cast<int32_t>(n);
+    return 0;
+  }
+  return write_counted(reader.session_file, text, n);
+}
+
 int capture_line(const char* text, int read_result) {
   char line[kPassBuffer + 3];
   size_t n = strlen(text);

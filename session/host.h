@@ -84,6 +84,12 @@ long session_capture_position();
 int capture_open(const char* name);         // 0 opened ("wb")
 void capture_close();
 int capture_line(const char* text, int read_result);   // 0 written
+// Text that bypasses the reader (the conference's conversation) into
+// SESSION.TMP alone, counted against the capture's limit; nothing is
+// written under nolog before the logoff.  0 written (or left out), 1 the
+// write failed or the limit is reached: the caller stops writing, the
+// session goes on.
+int session_capture_write(const char* text, size_t n);
 
 // --- watchers ("contains" ignores case) ---
 void login_watch(const char* line);

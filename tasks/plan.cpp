@@ -14,6 +14,7 @@
 #include "store/forums.h"
 #include "store/import.h"
 #include "store/mailbox.h"
+#include "tasks/conference.h"
 #include "tasks/forum.h"
 #include "tasks/mail.h"
 
@@ -135,6 +136,7 @@ void session_plan() {
   service_login();
   if (!interp.automation_active) return;
   if (app.session_kind != 0) {
+    if (app.session_kind == 2) conference_enter();
     run_line("realtime");
     stop_automation();
     return;

@@ -7,97 +7,13 @@
 // screen while VT100 is on); the transfers are checked on the service's side.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/app.h"
-#include "core/notify.h"
-#include "core/settings.h"
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/video.h"
-#include "session/driver.h"
-#include "session/hooks.h"
-#include "session/host.h"
-#include "session/interp.h"
-#include "session/line.h"
-#include "shell/hot_keys.h"
-#include "tasks/plan.h"
-#include "terminal/online.h"
-#include "tests/support/service_user.h"
-#include "tests/session/live_session.h"
-#include "tests/support/scratch.h"
-#include "tests/support/service.h"
+#include "tests/terminal/service_session.h"
 
 namespace {
-
-struct Step {
-  const char* wait_for;   // on the session screen (or the emulator's, with VT100 on)
-  const char* keys;
-};
-
-// The scripted user: the session text seen so far, the next step, what the
-// status line said.
-struct User {
-  const std::vector<Step>* steps;
-  size_t next;
-  std::string transcript;
-  size_t searched;
-  std::vector<std::string> statuses;
-  std::vector<int> beeps;   // the beeps so far when each step was typed
-  std::vector<std::string> screens;   // and the screen
-  HostLine line;
-  const HostLine* real;
-};
-
-User user;
-
-std::string screen_text() {
-  static char dump[kVideoDumpMax];
-  video_dump_text(dump, sizeof dump);
-  return dump;
-}
-
-void user_looks() {
-  if (user.next >= user.steps->size()) return;
-  const Step& s = (*user.steps)[user.next];
-  if (app.vt100_on) {
-    if (screen_text().find(s.wait_for) == std::string::npos) return;
-  } else {
-    size_t at = user.transcript.find(s.wait_for, user.searched);
-    if (at == std::string::npos) return;
-    user.searched = at + strlen(s.wait_for);
-  }
-  user.next++;
-  user.beeps.push_back(notify_beep_count());
-  user.screens.push_back(screen_text());
-  keyboard_feed(s.keys);
-}
-
-// The user looks at the screen whenever the session looks at the line.
-int watched_rx_ready() {
-  user_looks();
-  return user.real->rx_ready();
-}
-
-void session_text(const char* text) {
-  user.transcript += text;
-  online_window_write(text);
-}
-
-void status_text(const char* text) {
-  if (text[0]) user.statuses.push_back(text);
-}
-
-void screen_open() {
-  online_window_open();
-  NotifyOps ops{};
-  ops.session = session_text;
-  ops.status = status_text;
-  notify_install(&ops);
-}
 
 std::string bytes(size_t n, unsigned seed) {
   std::string s(n, '\0');
@@ -108,48 +24,7 @@ std::string bytes(size_t n, unsigned seed) {
   return s;
 }
 
-class Realtime : public ScratchDir {
- protected:
-  void SetUp() override {
-    ScratchDir::SetUp();
-    state_ = dir_ + "/state";
-    ws_ = state_ + "/ws/JSMITH/";
-    ASSERT_EQ(system(("mkdir -p " + ws_ + " " + state_ + "/mail").c_str()), 0);
-    write_file(state_ + "/users.json", "{\"JSMITH\": {\"password\": \"Pw4Test\", \"name\": \"John Smith\"}}");
-    write_file(state_ + "/config.json", "{}");
-    ASSERT_EQ(service_.start(state_, "direct"), 0);
-    live_session_reset();
-    tasks_install();
-    online_install();
-    static const SessionHooks kUser = {.screen_open = screen_open, .hot_key = hot_key};
-    session_hooks_install(&kUser);
-    service_user_settings("Pw4Test", service_.port());
-    unsetenv("ORVIK_COM1");
-    user = User{};
-    user.real = line_ops_com();
-    user.line = *user.real;
-    user.line.rx_ready = watched_rx_ready;
-    host_line_install(&user.line);
-  }
-
-  void TearDown() override {
-    host_line_install(nullptr);
-    service_.stop();
-    ScratchDir::TearDown();
-  }
-
-  void run(const std::vector<Step>& steps) {
-    user.steps = &steps;
-    app.session_kind = 1;
-    app.stay_online = 1;
-    session_run();
-    EXPECT_EQ(user.next, steps.size()) << "stopped before: " << steps[user.next < steps.size() ? user.next : 0].wait_for
-                                       << "\n" << user.transcript;
-  }
-
-  std::string state_, ws_;
-  Service service_;
-};
+class Realtime : public ServiceSession {};
 
 TEST_F(Realtime, TransfersFromTheOnlineOptions) {
   const std::string up_z = bytes(5000, 1), up_y = bytes(7000, 2), up_x = bytes(4096, 3);
@@ -215,6 +90,7 @@ TEST_F(Realtime, SwitchesAndKeysOfTheSession) {
       {"WS>", "<Esc>4"},
   };
   run(steps);
+  const UserSeen& user = seen();
   ASSERT_EQ(user.beeps.size(), steps.size());
   EXPECT_EQ(user.beeps[4] - user.beeps[3], 1);   // the Esc in the options
   // The emulator drew on the whole screen; switched off, the online window
