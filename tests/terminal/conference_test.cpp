@@ -132,6 +132,18 @@ TEST_F(ConferenceSession, OptionsMenuAndCommandKeys) {
   EXPECT_LT(log.find("<- <^Z>"), log.find("<- /ECHO<CR>"));
 }
 
+TEST_F(ConferenceSession, FromTheOnlineOptionsOfARealTimeSession) {
+  const std::vector<Step> steps = {
+      {"MAIN>", "<Esc>5"},
+      {"Group 1 (Lobby):", "<F7>"},
+      {"Leaving the conference.", "WORK<Enter>"},   // the session goes on by hand
+      {"WS>", "<Esc>4"},
+  };
+  run(steps, 1);
+  EXPECT_EQ(records("enter", "area"), std::vector<std::string>{"\"MAIN\""});
+  EXPECT_NE(host_log().find("<- WORK<CR>"), std::string::npos);
+}
+
 TEST_F(ConferenceSession, LostCarrierEndsTheSessionCleanly) {
   write_file(state_ + "/config.json", R"({"faults": {"drop_at": "said"}})");
   mailbox_startup();
