@@ -75,6 +75,9 @@ PHRASES = {
     "unknown": "Unknown conference command %(what)s; /HELP lists them.",
 }
 
+# The bytes that end a typed line: how the log marks them, the line end the
+# host then sends (for CR only while it echoes), what read_line returns.
+LINE_ENDS = {13: ("<CR>", "\r\n", "text"), 26: ("<^Z>", "\r\n", None), 3: ("<^C>", "\r\n", "")}
 SETTINGS = ("PROMPT", "WIDTH", "LEN", "BUSY", "NOEC", "ECHO")   # as in every area
 POLL = 0.05     # seconds between looks at the script while the caller is quiet
 
@@ -187,26 +190,14 @@ class Conference:
             b = self.s.line.getbyte(POLL if self.later else None)
             if b is None:
                 continue
-            if b == 13:
+            if b in LINE_ENDS:
                 text = "".join(chars)
                 chars.clear()
-                self.s.log("<-", text + "<CR>")
-                if echo:
-                    self.s.line.echo("\r\n")
+                mark, shown, result = LINE_ENDS[b]
+                self.s.log("<-", text + mark)
+                self.s.line.echo(shown if echo or b != 13 else "")
                 self.s.line.at_bol = True
-                return text
-            if b == 26:
-                self.s.log("<-", "".join(chars) + "<^Z>")
-                chars.clear()
-                self.s.line.echo("\r\n")
-                self.s.line.at_bol = True
-                return None
-            if b == 3:
-                self.s.log("<-", "".join(chars) + "<^C>")
-                chars.clear()
-                self.s.line.echo("^C\r\n" if echo else "\r\n")
-                self.s.line.at_bol = True
-                return ""
+                return text if result == "text" else result
             if b in (8, 127):
                 if chars:
                     chars.pop()
@@ -287,9 +278,13 @@ class Conference:
         return sum(1 for p in self.people.values() if p["group"] == number and not p["idle"]) \
             + (1 if self.group == number else 0)
 
+    def area_of(self, number):
+        return self.groups[number]["area"] if number in self.groups else "MAIN"
+
     def who_groups(self):
+        """The groups of this conference area that someone is in."""
         numbers = sorted(n for n in set([p["group"] for p in self.people.values()] + [self.group])
-                         if n and self.count(n))
+                         if n and self.count(n) and self.area_of(n) == self.area)
         if not numbers:
             self.say("who_nobody")
         for n in numbers:
@@ -331,8 +326,7 @@ class Conference:
         if not nick:
             self.say("name_usage")
             return
-        owner = self.find_person(nick)
-        if owner:
+        if self.find_person(nick):
             self.say("name_taken", nick=nick)
             return
         self.nick = nick
@@ -340,46 +334,47 @@ class Conference:
         self.record("name", text=nick)
         self.fire("name", text=nick)
 
-    def page(self, rest):
-        who = rest.strip()
+    def participant(self, who, usage, present=True):
+        """The participant a command names (one in the conference, unless
+        `present` is off), or None once the caller has been told why not."""
+        who = who.strip()
         if not who:
-            self.say("page_usage")
-            return
+            self.say(usage)
+            return None
         pid = self.find_person(who)
-        if not pid or self.people[pid]["idle"]:
+        if not pid or (present and self.people[pid]["idle"]):
             self.say("no_such", who=who)
-            return
-        self.say("paging", nick=self.people[pid]["nick"])
-        self.record("page", to=pid)
-        self.fire("paged", to=pid)
+            return None
+        return pid
+
+    def page(self, rest):
+        pid = self.participant(rest, "page_usage")
+        if pid:
+            self.say("paging", nick=self.people[pid]["nick"])
+            self.record("page", to=pid)
+            self.fire("paged", to=pid)
 
     def send(self, rest):
         parts = rest.split(None, 1)
         if len(parts) < 2:
             self.say("send_usage")
             return
-        pid = self.find_person(parts[0])
-        if not pid or self.people[pid]["idle"]:
-            self.say("no_such", who=parts[0])
-            return
-        self.say("sent", nick=self.people[pid]["nick"])
-        self.record("send", to=pid, text=parts[1])
-        self.fire("sent", to=pid, text=parts[1])
+        pid = self.participant(parts[0], "send_usage")
+        if pid:
+            self.say("sent", nick=self.people[pid]["nick"])
+            self.record("send", to=pid, text=parts[1])
+            self.fire("sent", to=pid, text=parts[1])
 
     def real_name(self, rest):
-        pid = self.find_person(rest.strip()) if rest.strip() else None
-        if not pid:
-            self.say("no_such", who=rest.strip()) if rest.strip() else self.say("who_usage")
-            return
-        self.say("rname", nick=self.people[pid]["nick"], id=pid)
+        pid = self.participant(rest, "who_usage", present=False)
+        if pid:
+            self.say("rname", nick=self.people[pid]["nick"], id=pid)
 
     def whois(self, rest):
-        pid = self.find_person(rest.strip()) if rest.strip() else None
-        if not pid:
-            self.say("no_such", who=rest.strip()) if rest.strip() else self.say("who_usage")
-            return
-        p = self.people[pid]
-        self.say("whois", id=pid, nick=p["nick"], profile=p["profile"] or say("no_profile"))
+        pid = self.participant(rest, "who_usage", present=False)
+        if pid:
+            p = self.people[pid]
+            self.say("whois", id=pid, nick=p["nick"], profile=p["profile"] or say("no_profile"))
 
     def privacy(self, private):
         if not self.group:

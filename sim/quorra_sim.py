@@ -3,8 +3,8 @@
 
 Listens on 127.0.0.1 and plays the far end of an orvik session: the packet
 network (SprintNet, Tymnet, 20/20, a PTT network or a direct line), the
-QUORRA host with its login, main prompt, mail area, workspace and SIG
-forums (forums.py), and the logoff.  File transfers are run by the lrzsz programs with the connection as
+QUORRA host with its login, main prompt, mail area, workspace, SIG forums
+(forums.py) and conference (conference.py), and the logoff.  File transfers are run by the lrzsz programs with the connection as
 their standard input and output.
 
 Everything a test needs to seed or inspect lives in a state directory; see

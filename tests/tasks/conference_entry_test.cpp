@@ -36,9 +36,7 @@ class ConferenceEntry : public SessionFixture {
  protected:
   void SetUp() override {
     SessionFixture::SetUp();
-    sig_table_reset();
-    mailbox_reset();
-    mailbox_startup();
+    store_startup();
     sigs_setup({{"PC Compatibles", "COM", kSigOn}, {"Travel", "MAI", kSigOn}, {"Home", "DEF", kSigOn}});
     static const SessionHooks kFront = {.conference = front_end};
     session_hooks_install(&kFront);

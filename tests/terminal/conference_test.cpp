@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/app.h"
+#include "core/settings.h"
 #include "store/mailbox.h"
 #include "terminal/conference.h"
 #include "terminal/conversation.h"
@@ -142,6 +143,28 @@ TEST_F(ConferenceSession, FromTheOnlineOptionsOfARealTimeSession) {
   run(steps, 1);
   EXPECT_EQ(records("enter", "area"), std::vector<std::string>{"\"MAIN\""});
   EXPECT_NE(host_log().find("<- WORK<CR>"), std::string::npos);
+}
+
+TEST_F(ConferenceSession, ASigsConferenceArea) {
+  ASSERT_EQ(system(("mkdir -p " + state_ + "/sigs").c_str()), 0);
+  write_file(state_ + "/sigs/PC.json", R"({"code": "COM", "name": "PC Compatibles"})");
+  write_file(state_ + "/conference.json", R"({
+    "groups": [{"number": 1, "name": "Lobby"}, {"number": 3, "name": "PC Talk", "area": "PC"}],
+    "people": [{"id": "ALICE", "nick": "Alice", "group": 1}, {"id": "BOB", "nick": "Bobby", "group": 3}]})");
+  cfg->SigCount = 1;
+  snprintf(cfg->SigName[0], sizeof cfg->SigName[0], "PC Compatibles");
+  snprintf(cfg->SigCode[0], sizeof cfg->SigCode[0], "COM");
+  cfg->SigFlags[0] = kSigOn;
+  app.conference_area = 1;   // the SIG Conference Area of SIG 0
+  const std::vector<Step> steps = {
+      {"Group 3 (PC Talk):", "<F7>"},
+      {"Leaving the conference.", "<Esc>4"},
+  };
+  run(steps, 2);
+  EXPECT_NE(host_log().find("<- COM PC CONF<CR>"), std::string::npos);
+  EXPECT_EQ(records("enter", "area"), std::vector<std::string>{"\"PC\""});
+  EXPECT_EQ(seen().screens[0].find("Alice"), std::string::npos);   // the main area's people are elsewhere
+  EXPECT_EQ(app.conference_area, 0);
 }
 
 TEST_F(ConferenceSession, LostCarrierEndsTheSessionCleanly) {

@@ -2,10 +2,11 @@
 // byte loop: the input is what the host sends once the conference's prompt
 // has come.  An input whose first byte is even runs the whole front end
 // (conference_run) on a line that carries the input and then loses its
-// carrier; an odd one feeds the conversation directly in pieces of
-// varying size, with scrolling keys between them.  Whatever the bytes, the
-// conversation keeps to its buffer, holds none of the bytes its rules drop,
-// and the window shows exactly its text.
+// carrier; an odd one feeds the conversation directly in pieces of varying
+// size, with now and then a scrolling key and the window drawn (drawing is
+// the slow part).  Whatever the bytes, the conversation keeps to its
+// buffer, holds none of the bytes its rules drop, and the window shows
+// exactly its text.
 #include <cstdint>
 #include <cstring>
 
@@ -80,14 +81,16 @@ void pieces(const uint8_t* data, size_t size) {
   conversation_open("CONFERENCE");
   size_t at = 1;
   for (int k = 0; at < size; k++) {
-    size_t n = 1 + data[at - 1] % 97;
+    size_t n = 1 + data[at - 1] % 251;
     if (n > size - at) n = size - at;
     conversation_feed(data + at, n);
     at += n;
     check_text();
-    conversation_scroll(keys[k % 6]);
-    conversation_refresh();
-    fuzz_check(editor_length(0) == conversation_length());
+    if (k % 8 == 7 || at == size) {
+      conversation_scroll(keys[k / 8 % 6]);
+      conversation_refresh();
+      fuzz_check(editor_length(0) == conversation_length());
+    }
   }
   conversation_close();
 }
