@@ -348,14 +348,6 @@ int editor_key(int ed, int key) {
   return go_on ? 1 : 0;
 }
 
-void editor_delete(int ed, size_t at, size_t n) {
-  if (!valid(ed)) return;
-  Editor& e = es.eds[ed];
-  delete_bytes(e, at, n);
-  layout(e);
-  e.want_col = col_of(e, e.pos);
-}
-
 void editor_set_marker_width(int ed, int columns) {
   if (valid(ed)) es.eds[ed].marker_width = columns;
 }

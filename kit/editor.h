@@ -45,9 +45,6 @@ int editor_run(int editor);                                     // the key that 
 // One key as editor_run acts on it, then the editor redrawn, for a caller
 // that reads the keys itself: 0 when the key would have ended the run (Esc).
 int editor_key(int editor, int key);
-// Takes n bytes out of the text from offset at (the cursor keeps its place
-// in what is left).
-void editor_delete(int editor, size_t at, size_t n);
 void editor_set_position(int editor, size_t offset);   // the cursor to a byte of the text
 void editor_set_hooks(int editor, EditorBeforeHook before, EditorAfterHook after);
 void editor_set_mode(int editor, int mode);

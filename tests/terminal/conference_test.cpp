@@ -74,7 +74,7 @@ TEST_F(ConferenceSession, JoinTalkSendPageAndLeave) {
       {"Hi John, welcome", "Anyone for lunch?<Enter>"},
       {"Count me in", "<F3>Alice<Enter>See you at noon<Enter>"},
       {"Got your note", "<F2>Bobby<Enter>"},
-      {"is paging you", "<F7>"},
+      {"paging you from group 1 (Lobby).\nCONFERENCE> ", "<F7>"},   // and the prompt after it
       {"Leaving the conference.", "<Esc>4"},
   };
   run(steps, 2);
