@@ -2,7 +2,8 @@
 // service: a group joined, a message, a private message and a page (the
 // service's records show each), the scripted participants in the
 // conversation window, F7 out and the echo back on; every item of the
-// options menu and the command keys; a carrier lost in the middle.
+// options menu and the command keys, and its Log Off; the way in from the
+// online options and to a SIG's conference; a carrier lost in the middle.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "core/app.h"
 #include "core/settings.h"
+#include "kit/keys.h"
 #include "store/mailbox.h"
 #include "terminal/conference.h"
 #include "terminal/conversation.h"
@@ -131,6 +133,20 @@ TEST_F(ConferenceSession, OptionsMenuAndCommandKeys) {
   EXPECT_NE(log.find("<- <^C>"), std::string::npos) << log;
   EXPECT_EQ(log.find("<- x"), std::string::npos) << log;
   EXPECT_LT(log.find("<- <^Z>"), log.find("<- /ECHO<CR>"));
+}
+
+TEST_F(ConferenceSession, LogOffFromTheOptionsMenu) {
+  const std::vector<Step> steps = {
+      {"Group 1 (Lobby):", "<F10>UMISSING.TXT<Enter>"},
+      {"Can not open text file MISSING.TXT", "<F10>L"},   // the session ends by itself
+  };
+  int beeps = kit_beep_count();
+  run(steps, 2);
+  EXPECT_EQ(kit_beep_count() - beeps, 1);   // the file that would not open
+  std::string log = host_log();
+  EXPECT_LT(log.find("<- <^Z>"), log.find("<- Bye<CR>"));
+  EXPECT_EQ(log.find("/ECHO"), std::string::npos);
+  EXPECT_NE(read_file("session.log").find("Session Time:"), std::string::npos);
 }
 
 TEST_F(ConferenceSession, FromTheOnlineOptionsOfARealTimeSession) {
