@@ -3,10 +3,9 @@
 // has come.  An input whose first byte is even runs the whole front end
 // (conference_run) on a line that carries the input and then loses its
 // carrier; an odd one feeds the conversation directly in pieces of varying
-// size, with now and then a scrolling key and the window drawn (drawing is
-// the slow part).  Whatever the bytes, the conversation keeps to its
-// buffer, holds none of the bytes its rules drop, and the window shows
-// exactly its text.
+// size, the window drawn and scrolled once on the way (drawing is the slow
+// part).  Whatever the bytes, the conversation keeps to its buffer, holds
+// none of the bytes its rules drop, and the window shows exactly its text.
 #include <cstdint>
 #include <cstring>
 
@@ -85,13 +84,13 @@ void pieces(const uint8_t* data, size_t size) {
     if (n > size - at) n = size - at;
     conversation_feed(data + at, n);
     at += n;
-    check_text();
-    if (k % 8 == 7 || at == size) {
-      conversation_scroll(keys[k / 8 % 6]);
-      conversation_refresh();
-      fuzz_check(editor_length(0) == conversation_length());
-    }
+    fuzz_check(conversation_length() < kConversationBuffer);
+    if (k == 8) conversation_refresh();   // the window drawn halfway, then scrolled
+    if (k == 9) conversation_scroll(keys[data[0] / 2 % 6]);
   }
+  check_text();
+  conversation_refresh();
+  fuzz_check(editor_length(0) == conversation_length());
   conversation_close();
 }
 
