@@ -163,14 +163,16 @@ class Conference:
         self.area = area
         self.s.point("conference")
         self.show("")
-        self.say("sig_welcome", name=name) if name else self.say("welcome")
+        if name:
+            self.say("sig_welcome", name=name)
+        else:
+            self.say("welcome")
         self.say("hint")
         self.record("enter")
         self.fire("enter")
-        partial = []
         while True:
             self.s.prompt(say("area"), "conf")
-            line = self.read_line(partial)
+            line = self.read_line()
             if line is None:
                 self.leave()
                 return
@@ -180,11 +182,12 @@ class Conference:
         self.say("leave")
         self.record("leave")
 
-    def read_line(self, chars):
+    def read_line(self):
         """One line up to CR, None for ^Z; the script's later events are
         played while the caller is quiet.  NUL, LF and other control
         characters are ignored; ^C drops what was typed."""
         echo = self.s.line.cfg.get("echo", True)
+        chars = []
         while True:
             self.play_due()
             b = self.s.line.getbyte(POLL if self.later else None)
@@ -192,7 +195,6 @@ class Conference:
                 continue
             if b in LINE_ENDS:
                 text = "".join(chars)
-                chars.clear()
                 mark, shown, result = LINE_ENDS[b]
                 self.s.log("<-", text + mark)
                 self.s.line.echo(shown if echo or b != 13 else "")
