@@ -57,6 +57,7 @@ PHRASES = {
     "send_usage": "Type /SEND, a name and the message.",
     "paging": "Paging %(nick)s.",
     "paged": "\a*** %(nick)s (%(id)s) is paging you from group %(number)d (%(name)s).",
+    "paged_alone": "\a*** %(nick)s (%(id)s) is paging you.",
     "page_usage": "Type /PAGE and a name.",
     "no_such": "There is no %(who)s in the conference.",
     # names and people
@@ -198,7 +199,6 @@ class Conference:
                 mark, shown, result = LINE_ENDS[b]
                 self.s.log("<-", text + mark)
                 self.s.line.echo(shown if echo or b != 13 else "")
-                self.s.line.at_bol = True
                 return text if result == "text" else result
             if b in (8, 127):
                 if chars:
@@ -453,8 +453,10 @@ class Conference:
             self.say("said", nick=p["nick"], text=event["say"])
         if "send" in event:
             self.say("private", nick=p["nick"], text=event["send"])
-        if event.get("page"):
+        if event.get("page") and p["group"]:
             self.say("paged", nick=p["nick"], id=pid, number=p["group"],
                      name=self.group_name(p["group"]))
+        elif event.get("page"):
+            self.say("paged_alone", nick=p["nick"], id=pid)
         self.s.log("conference", "%s acts: %s" % (pid, json.dumps(
             {k: v for k, v in event.items() if k != "done"})))
