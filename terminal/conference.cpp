@@ -83,14 +83,6 @@ int next_key() {
   }
 }
 
-// "/COMMAND " and the answer to a name question.
-void ask_and_send(const char* question, const char* command) {
-  if (conference_ask(question) != 0) return;
-  char line[kLineBufferSize + 16];
-  snprintf(line, sizeof line, "%s%s", command, words.line);
-  conference_send(line, 0);
-}
-
 // F3 (and F4 with no one to send to yet): a private message.
 void private_message(bool ask_name) {
   if (ask_name) {
@@ -171,11 +163,11 @@ int key_act(int key) {
     case kCtrlC: line_put(kEtx); return 0;
     case kCtrlZ: line_put(kSub); return 0;
     case kKeyF1: conference_send("/WHO", 0); return 0;
-    case kKeyF2: ask_and_send("Page what user?", "/PAGE "); return 0;
+    case kKeyF2: conference_ask_send("Page what user?", "/PAGE "); return 0;
     case kKeyF3: private_message(true); return 0;
     case kKeyF4: private_message(conference.conf_send_to[0] == '\0'); return 0;
     case kKeyF5: join(); return 0;
-    case kKeyF6: ask_and_send("NickName you want to use:", "/NAME "); return 0;
+    case kKeyF6: conference_ask_send("NickName you want to use:", "/NAME "); return 0;
     case kKeyF7: line_put(kSub); return 1;
     case kKeyF9: command(); return 0;
     case kKeyF10: case kKeyEsc: return conference_options();

@@ -49,3 +49,5 @@ void conference_prompt_install(int (*prompt)(const char* text));
 int conference_options();   // the options menu once; 1 when it asked to leave
 void conference_send(const char* text, int message);   // typed text and CR
 int conference_ask(const char* question);   // the name prompt: 0 answered (words.line)
+// The question, then the command with the answer after it ("/PAGE " ...).
+void conference_ask_send(const char* question, const char* command);

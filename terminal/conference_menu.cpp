@@ -78,13 +78,7 @@ int option_chosen(int item) {
   const Option& o = kOptions[item];
   switch (o.act) {
     case Act::kLine: conference_send(o.command, 0); break;
-    case Act::kAskLine:
-      if (conference_ask(o.question) == 0) {
-        char line[kLineBufferSize + 16];
-        snprintf(line, sizeof line, "%s%s", o.command, words.line);
-        conference_send(line, 0);
-      }
-      break;
+    case Act::kAskLine: conference_ask_send(o.question, o.command); break;
     case Act::kLogOff:
       line_put(kSub);
       conference.conf_state = kConfLogOff;
@@ -136,3 +130,10 @@ void conference_send(const char* text, int message) {
 }
 
 int conference_ask(const char* question) { return name_prompt ? name_prompt(question) : 1; }
+
+void conference_ask_send(const char* question, const char* command) {
+  if (conference_ask(question) != 0) return;
+  char line[kLineBufferSize + 16];
+  snprintf(line, sizeof line, "%s%s", command, words.line);
+  conference_send(line, 0);
+}
