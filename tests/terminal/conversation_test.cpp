@@ -12,6 +12,7 @@
 #include "kit/window.h"
 #include "platform/dos.h"
 #include "platform/video.h"
+#include "screen/screen.h"
 #include "session/host.h"
 #include "session/interp.h"
 #include "terminal/conference.h"
@@ -69,6 +70,16 @@ TEST_F(Conversation, ByteRules) {
     EXPECT_EQ(conversation_text(), c.shown);
     EXPECT_EQ(captured(), c.captured);
   }
+}
+
+TEST_F(Conversation, TheBellSoundsWhileItIsOn) {
+  int before = screen_sounds();
+  feed("\a*** Bobby is paging you.\r\n");
+  EXPECT_EQ(screen_sounds() - before, 1);
+  conference.bell_on = 0;   // TOGGLE Bell
+  feed("\a*** Bobby is paging you.\r\n\x87");
+  EXPECT_EQ(screen_sounds() - before, 1);
+  EXPECT_EQ(conversation_text(), std::string("*** Bobby is paging you.\n*** Bobby is paging you.\n"));
 }
 
 TEST_F(Conversation, TheWindowShowsTheLatestText) {
