@@ -9,6 +9,7 @@
 
 #include "core/app.h"
 #include "kit/editor.h"
+#include "kit/keys.h"
 #include "kit/window.h"
 #include "platform/dos.h"
 #include "platform/video.h"
@@ -90,6 +91,13 @@ TEST_F(Conversation, TheWindowShowsTheLatestText) {
   EXPECT_NE(screen.find("(Alice) line 40"), std::string::npos);
   EXPECT_EQ(screen.find("(Alice) line 10 "), std::string::npos);   // scrolled away
   EXPECT_EQ(editor_length(0), conversation_length());
+  // The user scrolls back to read; other keys are not the window's.
+  EXPECT_EQ(conversation_scroll(kKeyPgUp), 1);   // the cursor to the top of the window
+  EXPECT_EQ(conversation_scroll(kKeyPgUp), 1);   // and a page back
+  video_dump_text(screen.data(), screen.size());
+  EXPECT_NE(screen.find("(Alice) line 10 "), std::string::npos);
+  EXPECT_EQ(conversation_scroll('a'), 0);
+  EXPECT_EQ(conversation_scroll(kKeyF1), 0);
 }
 
 TEST_F(Conversation, PastTheMarkTheOldestFiveLinesGo) {
