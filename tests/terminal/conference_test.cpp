@@ -183,6 +183,26 @@ TEST_F(ConferenceSession, ASigsConferenceArea) {
   EXPECT_EQ(app.conference_area, 0);
 }
 
+TEST_F(ConferenceSession, AFloodingHostLosesOldTextNeverTheProgram) {
+  std::string flood(40000, 'x');
+  write_file(state_ + "/conference.json", std::string(R"({
+    "groups": [{"number": 1, "name": "Lobby"}],
+    "people": [{"id": "ALICE", "nick": "Alice", "group": 1}],
+    "script": [{"on": "join", "who": "ALICE", "say": ")") + flood + R"("},
+               {"on": "join", "who": "ALICE", "say": "after the flood"}]})");
+  const std::vector<Step> steps = {
+      {"Group 1 (Lobby):", "<F5>1<Enter>"},
+      {"after the flood", "<F7>"},
+      {"Leaving the conference.", "<Esc>4"},
+  };
+  run(steps, 2);
+  // The line longer than the window holds lost its oldest bytes as it came
+  // and went as one of the oldest lines at its end; what came after shows.
+  EXPECT_NE(seen().screens[1].find("(Alice) after the flood"), std::string::npos);
+  // The whole flood is in the session capture all the same.
+  EXPECT_NE(read_file("SESSION.TMP").find("(Alice) " + flood + "\r\n"), std::string::npos);
+}
+
 TEST_F(ConferenceSession, LostCarrierEndsTheSessionCleanly) {
   write_file(state_ + "/config.json", R"({"faults": {"drop_at": "said"}})");
   mailbox_startup();

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "core/app.h"
 #include "core/notify.h"
@@ -30,6 +31,8 @@ struct User {
   size_t searched;          // in the transcript
   size_t conversation;      // in the conversation's text
   std::string talk;         // the conversation as last seen
+  std::string talk_start;   // and how it began
+  unsigned calls;           // of rx_ready while the host sends
   UserSeen seen;
   HostLine line;
   const HostLine* real;
@@ -37,7 +40,7 @@ struct User {
 
 User user;
 
-bool found(const std::string& text, const char* what, size_t* from) {
+bool found(std::string_view text, const char* what, size_t* from) {
   size_t at = text.find(what, *from);
   if (at == std::string::npos) return false;
   *from = at + strlen(what);
@@ -47,8 +50,11 @@ bool found(const std::string& text, const char* what, size_t* from) {
 void user_looks() {
   if (user.next >= user.steps->size()) return;
   const Step& s = (*user.steps)[user.next];
-  std::string talk = conversation_text();
-  if (talk.size() < user.conversation) user.conversation = 0;   // the conversation began anew
+  std::string_view talk = conversation_text();
+  // The conversation began anew, or lost its oldest lines: read it all again.
+  std::string_view start = talk.substr(0, 64);
+  if (talk.size() < user.conversation || start != user.talk_start) user.conversation = 0;
+  user.talk_start = start;
   if (!talk.empty()) user.talk = talk;
   if (app.vt100_on) {
     if (screen_text().find(s.wait_for) == std::string::npos) return;
@@ -63,9 +69,11 @@ void user_looks() {
   keyboard_feed(s.keys);
 }
 
-// The user looks at the screen whenever the session looks at the line.
+// The user looks at the screen whenever the session finds the line quiet,
+// and now and then while the host keeps sending.
 int watched_rx_ready() {
-  user_looks();
+  int ready = user.real->rx_ready();
+  if (!ready || ++user.calls % 64 == 0) user_looks();
   return user.real->rx_ready();
 }
 
