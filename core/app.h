@@ -9,6 +9,7 @@ struct App {
   int16_t session_requested;   // the menu asked for a session
   int16_t session_kind;        // 0 automated, 1 real-time, 2 conference
   int16_t stay_online;         // after the automated part, stay on line by hand
+  int16_t conference_area;     // a conference session's area: 0 the main one, n SIG n-1's
   int16_t session_completed;   // the last session ran to its logoff
   int16_t captures_waiting;    // the last session captured material to import
   int16_t exit_after_session;  // "exit": log in at once, end after the session

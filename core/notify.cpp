@@ -60,6 +60,8 @@ void notify_install(const NotifyOps* o) {
   if (o->prompt) ops.prompt = o->prompt;
 }
 
+NotifyOps notify_current() { return ops; }
+
 void notify_reset() {
   ops = kRecorder;
   rec = Recorder{};

@@ -19,6 +19,7 @@ struct NotifyOps {
 
 void notify_install(const NotifyOps* ops);  // null entries keep the built-in ones
 void notify_reset();                        // back to the built-in recorder
+NotifyOps notify_current();                 // the entries in use, to put back later
 
 void notify_status(const char* text);
 void notify_hold();

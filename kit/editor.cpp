@@ -340,6 +340,14 @@ int editor_run(int ed) {
   return key;
 }
 
+int editor_key(int ed, int key) {
+  if (!valid(ed)) return 0;
+  Editor& e = es.eds[ed];
+  bool go_on = act(e, key);
+  draw(e);
+  return go_on ? 1 : 0;
+}
+
 void editor_set_marker_width(int ed, int columns) {
   if (valid(ed)) es.eds[ed].marker_width = columns;
 }

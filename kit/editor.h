@@ -42,6 +42,9 @@ void editor_close(int editor);
 int editor_load(int editor, const char* text, size_t length);   // 0 all of it; 1 the buffer filled
 int editor_insert(int editor, const char* text, size_t length); // at the cursor; 1 when it filled
 int editor_run(int editor);                                     // the key that ended it (Esc, or the hook's last key)
+// One key as editor_run acts on it, then the editor redrawn, for a caller
+// that reads the keys itself: 0 when the key would have ended the run (Esc).
+int editor_key(int editor, int key);
 void editor_set_position(int editor, size_t offset);   // the cursor to a byte of the text
 size_t editor_position(int editor);                    // the byte of the text at the cursor
 void editor_set_hooks(int editor, EditorBeforeHook before, EditorAfterHook after);

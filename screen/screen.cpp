@@ -13,6 +13,7 @@ namespace {
 struct ScreenState {
   uint16_t pending = 0;
   bool sounding = false;
+  int sounds = 0;   // notes begun since start-up
 };
 
 ScreenState ss;
@@ -99,7 +100,10 @@ void screen_wait_ticks(int n) {
 void screen_sound(unsigned hz) {
   if (hz == 0 || ss.sounding) return;
   ss.sounding = true;
+  ss.sounds++;
   presenter_beep();
 }
+
+int screen_sounds() { return ss.sounds; }
 
 void screen_nosound() { ss.sounding = false; }

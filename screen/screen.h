@@ -38,3 +38,4 @@ void screen_wait_ticks(int n);
 
 void screen_sound(unsigned hz);  // the speaker: a terminal has only its bell
 void screen_nosound();
+int screen_sounds();             // notes begun since start-up (tests)

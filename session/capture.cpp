@@ -71,9 +71,13 @@ void capture_on() {
   notify_sessionf("\r%s is %s capturing session.\n", kSessionCapture, state);
 }
 
-int session_capture_put(const char* bytes, size_t n) {
-  if (!reader.session_file || (app.log_off && reader.logoff_position == 0)) return 0;
-  return write_counted(reader.session_file, bytes, n);
+int session_capture_write(const char* text, size_t n) {
+  if (!reader.session_file) return 1;
+  if (app.log_off && reader.logoff_position == 0) {
+    reader.bytes_captured += static_cast<int32_t>(n);
+    return 0;
+  }
+  return write_counted(reader.session_file, text, n);
 }
 
 int capture_line(const char* text, int read_result) {

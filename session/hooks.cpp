@@ -12,6 +12,7 @@ void session_hooks_install(const SessionHooks* h) {
   if (h->plan_run) session_hooks.plan_run = h->plan_run;
   if (h->mail_fetch) session_hooks.mail_fetch = h->mail_fetch;
   if (h->hot_key) session_hooks.hot_key = h->hot_key;
+  if (h->conference) session_hooks.conference = h->conference;
 }
 
 void session_hooks_reset() { session_hooks = SessionHooks{}; }

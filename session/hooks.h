@@ -18,6 +18,9 @@ struct SessionHooks {
   // offered every extended key typed in a session as 256 + scan code:
   // 1 when it was one and was handled.
   int (*hot_key)(int code);
+  // The conference front end, once the host has been asked for the
+  // conference: the result of its script steps (0 normally).
+  int (*conference)();
 };
 
 void session_hooks_install(const SessionHooks* hooks);   // its non-null entries

@@ -87,10 +87,12 @@ void capture_close();
 // a line on the session screen that says whether it was on already.
 void capture_on();
 int capture_line(const char* text, int read_result);   // 0 written
-// Bytes an online mode shows by itself, into SESSION.TMP when it is open
-// (and the capture is on), counted against the capture limit: 1 when they
-// could not be written (the limit reached, or a write error).
-int session_capture_put(const char* bytes, size_t n);
+// Text that bypasses the reader (the conference's conversation) into
+// SESSION.TMP alone, counted against the capture's limit; nothing is
+// written under nolog before the logoff.  0 written (or left out), 1 the
+// write failed or the limit is reached: the caller stops writing, the
+// session goes on.
+int session_capture_write(const char* text, size_t n);
 
 // --- watchers ("contains" ignores case) ---
 void login_watch(const char* line);

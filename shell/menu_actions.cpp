@@ -1,6 +1,7 @@
 // shell/menu_actions.cpp
 #include "shell/menu_actions.h"
 
+#include "core/app.h"
 #include "kit/keys.h"
 #include "kit/menu.h"
 #include "shell/dialogs.h"
@@ -43,7 +44,7 @@ int realtime_action(int) {
 }
 
 int conference_main_area(int) {
-  conference_area = 0;
+  app.conference_area = 0;
   status_show("");
   kit_push_key(kKeyEsc);
   return 0;
@@ -54,16 +55,19 @@ int conference_sig_area(int) {
     status_hold();
     return 0;
   }
-  conference_area = int16_t(current_sig + 1);
+  app.conference_area = int16_t(current_sig + 1);
   status_show("");
   kit_push_key(kKeyEsc);
   return 0;
 }
 
 int conference_action(int) {
-  conference_area = -1;
+  app.conference_area = -1;
   menu_run(shell_menus.conference);
-  if (conference_area < 0) return 0;
+  if (app.conference_area < 0) {
+    app.conference_area = 0;
+    return 0;
+  }
   push_keys(kKeyEsc, kKeyF4);
   return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "core/app.h"
 #include "core/settings.h"
 #include "kit/keys.h"
 #include "kit/menu.h"
@@ -22,9 +23,9 @@
 #include "shell/sig_utilities.h"
 #include "shell/toggles.h"
 #include "shell/utilities.h"
+#include "terminal/conference.h"
 
 ShellMenus shell_menus;
-int16_t conference_area;
 
 namespace {
 
@@ -283,7 +284,8 @@ void sigs_menu_rebuild() {
 void menu_tree_reset() {
   shell_menus = ShellMenus{};
   tree = TreeState{};
-  conference_area = 0;
+  app.conference_area = 0;
+  conference_reset();
   protocol_marks_set(0);
   for (int16_t& v : sig_options) v = 0;
   menu_filter_reset();
@@ -307,4 +309,5 @@ void menu_tree_build() {
   sigs_menu_rebuild();
   session_switches_load();
   protocol_marks_set(cfg->Protocol);
+  conference_menu_build();
 }

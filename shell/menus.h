@@ -15,10 +15,6 @@ struct ShellMenus {
 };
 extern ShellMenus shell_menus;
 
-// The conference area chosen by the Conference item: 0 the main area,
-// n a SIG's area (its table position + 1).
-extern int16_t conference_area;
-
 void menu_tree_build();
 void protocol_marks_reset();   // after the first-time set-up: Zmodem marked
 void main_menu_run();      // the bar once, with the key filter installed

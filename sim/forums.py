@@ -411,6 +411,9 @@ class Forums:
                 elif rest and is_word(rest[0], "MAIL", 3):
                     self.s.mail_area()
                     return
+                elif rest and rest[-1] in ("CONF", "CONFERENCE"):
+                    self.s.conference.command(" ".join(rest))
+                    return
                 elif rest and (is_word(rest[0], "WORKSPACE", 3) or rest[0] == "WS"):
                     self.s.workspace()
                     return

@@ -3,8 +3,8 @@
 
 Listens on 127.0.0.1 and plays the far end of an orvik session: the packet
 network (SprintNet, Tymnet, 20/20, a PTT network or a direct line), the
-QUORRA host with its login, main prompt, mail area, workspace and SIG
-forums (forums.py), and the logoff.  File transfers are run by the lrzsz programs with the connection as
+QUORRA host with its login, main prompt, mail area, workspace, SIG forums
+(forums.py) and conference (conference.py), and the logoff.  File transfers are run by the lrzsz programs with the connection as
 their standard input and output.
 
 Everything a test needs to seed or inspect lives in a state directory; see
@@ -29,6 +29,7 @@ import threading
 import time
 
 import databases
+import conference
 import forums
 import ftp
 
@@ -294,6 +295,7 @@ class Line:
         line-mode host.  Returns (text, end): end is "cr", "^Z" or "^C" for
         those characters, None on time-out (only with a timeout).  ^R
         retypes the prompt and the line so far."""
+        secret = echo is False      # a line asked for without echo: the password
         echo = self.cfg.get("echo", True) if echo is None else echo
         chars = []
         while True:
@@ -302,15 +304,15 @@ class Line:
                 return "".join(chars), None
             if b == 13:
                 text = "".join(chars)
-                # A line typed without echo is a password: the log never holds it.
-                shown = text if echo else "*" * len(text)
+                # The password is typed without echo: the log never holds it.
+                shown = "*" * len(text) if secret else text
                 self.log("<-", shown + "<CR>")
                 self.echo("\r\n")
                 return text, "cr"
             if b in (26, 3):
                 name = "^Z" if b == 26 else "^C"
                 text = "".join(chars)
-                self.log("<-", (text if echo else "*" * len(text)) + "<%s>" % name)
+                self.log("<-", ("*" * len(text) if secret else text) + "<%s>" % name)
                 if echo:
                     self.echo(name)
                 self.echo("\r\n")
@@ -459,6 +461,7 @@ class Session:
         self.transfers = 0              # lrzsz runs in this session
         self.forums = forums.Forums(self)
         self.databases = databases.Databases(self)
+        self.conference = conference.Conference(self)
 
     # helpers -----------------------------------------------------------
 
@@ -772,10 +775,13 @@ class Session:
                 self.page_length = int(arg)
             elif is_word(word, "BUSY", 3):
                 self.busy_flag = True
+            elif word in ("NOEC", "NOECHO", "ECHO"):
+                self.line.cfg["echo"] = word == "ECHO"
             else:
                 self.send("Error parsing command '%s'\r\n" % stripped)
-            self.log("settings", "prompt %d width %d len %d busy %s" % (
-                self.prompt_mode, self.width, self.page_length, self.busy_flag))
+            self.log("settings", "prompt %d width %d len %d busy %s echo %s" % (
+                self.prompt_mode, self.width, self.page_length, self.busy_flag,
+                self.line.cfg.get("echo", True)))
             return True
         words = stripped.split()
         if words and (is_word(words[0], "BYE", 3) or words[0].upper() in ("OFF", "LOGOFF")):
@@ -793,7 +799,7 @@ class Session:
             text, end = self.line.read_line(prompt)
             if end in ("^Z", "^C") or self.common(text):
                 continue
-            if self.forums.command(text) or self.databases.command(text):
+            if self.forums.command(text) or self.databases.command(text) or self.conference.command(text):
                 continue
             words, _ = split_command(text)
             if words and words[0] == "GO":
@@ -808,7 +814,7 @@ class Session:
             elif head == "QUORRA":
                 self.send("You are already connected to QUORRA.\r\n")
             elif is_word(head, "HELP", 1):
-                self.send("Commands: MAIL, WORK, GO code name FORUM, FORUM, /PROMPT n, /WIDTH n, /LEN n, /BUSY, BYE\r\n")
+                self.send("Commands: MAIL, WORK, GO code name FORUM, FORUM, CONF, /PROMPT n, /WIDTH n, /LEN n, /BUSY, BYE\r\n")
             else:
                 self.parse_error(text)
 

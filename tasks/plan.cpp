@@ -15,6 +15,7 @@
 #include "store/import.h"
 #include "store/mailbox.h"
 #include "tasks/command_file.h"
+#include "tasks/conference.h"
 #include "tasks/database.h"
 #include "tasks/forum.h"
 #include "tasks/ftp.h"
@@ -139,6 +140,7 @@ void session_plan() {
   service_login();
   if (!interp.automation_active) return;
   if (app.session_kind != 0) {
+    if (app.session_kind == 2) conference_enter();
     run_line("realtime");
     stop_automation();
     return;

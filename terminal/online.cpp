@@ -8,7 +8,6 @@
 #include "core/notify.h"
 #include "kit/colours.h"
 #include "kit/fatal.h"
-#include "kit/form.h"
 #include "kit/window.h"
 #include "platform/ascii.h"
 #include "platform/dos.h"
@@ -22,8 +21,11 @@
 #include "session/host.h"
 #include "session/interp.h"
 #include "session/line.h"
+#include "tasks/conference.h"
 #include "tasks/ftp.h"
+#include "terminal/conference.h"
 #include "terminal/ftp_window.h"
+#include "terminal/prompt_box.h"
 #include "terminal/protocol_menu.h"
 #include "transfer/transfer.h"
 #include "vt/vt.h"
@@ -204,20 +206,14 @@ void online_window_close() {
 char typed_name[255];
 
 void filename_prompt() {
-  int w = win_open(20, 30, 22, 78, "", kWinFrame | kWinShown, 0, 0, 1, ' ');
-  if (w < 0) kit_fatal("Unable to open f_name.  Aborting");
-  win_print_at(w, 0, 1, "Filename:", -1);
-  char name[37] = "";
-  int form = form_create(w);
-  if (form >= 0) {
-    field_define(form, 0, 11, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", name, nullptr, "", -1);
-    if (form_read(form) != 0) name[0] = '\0';
-    form_close(form);
-  }
-  win_close(w);
-  size_t n = strlen(name);
-  while (n > 0 && name[n - 1] == ' ') name[--n] = '\0';
-  snprintf(typed_name, sizeof typed_name, "%s", name);
+  constexpr PromptBox kFilename = {20, 30, 22, 78, 36};
+  prompt_box(kFilename, "Filename:", typed_name, sizeof typed_name);
+}
+
+void online_command_processor(const char* note) {
+  presenter_suspend(note);
+  dos_run(nullptr);
+  presenter_resume();
 }
 
 void online_shell() {
@@ -229,9 +225,7 @@ void online_shell() {
   screen_save(&saved);
   char note[80];
   snprintf(note, sizeof note, "\n%s\n\n", kHint);
-  presenter_suspend(note);
-  dos_run(nullptr);
-  presenter_resume();
+  online_command_processor(note);
   screen_restore(&saved);
   notify_session("/// Back online! //");
   send_cr_line("/");
@@ -257,25 +251,28 @@ int online_options() {
     stop_automation();
     return 1;
   }
+  if (choice == 5) {
+    conference_enter();
+    return 0;
+  }
   if (choice == 6) return online_ftp();
   notify_beep(1);
   return 0;
 }
 
-namespace {
-
-// The emulator's BEL: 880 Hz for 125 ms (two ticks and a bit).
+// 880 Hz for 125 ms (two ticks and a bit).
 void online_bell() {
   screen_sound(880);
   screen_wait_ticks(2);
   screen_nosound();
 }
 
-}  // namespace
-
 void online_install() {
   vt_set_bell(online_bell);
   static const SessionHooks kHooks = {
-      .screen_open = online_window_open, .screen_close = online_window_close, .options = online_options};
+      .screen_open = online_window_open,
+      .screen_close = online_window_close,
+      .options = online_options,
+      .conference = conference_run};
   session_hooks_install(&kHooks);
 }

@@ -142,3 +142,16 @@ TEST_F(Editors, ReformatAndTextEnds) {
   EXPECT_EQ(editor_line(e), 1);
   EXPECT_EQ(editor_column(e), 1);
 }
+
+TEST_F(Editors, OneKeyAtATimeForACallerThatReadsTheKeys) {
+  int e = open(100, kEditReadOnly);
+  const char* text = "one\ntwo\nthree\nfour\nfive\nsix\nseven";
+  editor_load(e, text, strlen(text));
+  editor_set_position(e, strlen(text));
+  EXPECT_EQ(editor_key(e, kKeyUp), 1);
+  EXPECT_EQ(editor_line(e), 6);
+  EXPECT_EQ(editor_key(e, 'x'), 1);   // read only: typing changes nothing
+  EXPECT_STREQ(editor_text(e), text);
+  EXPECT_EQ(screen_row(7).substr(1, 3), "six");   // drawn at once, the cursor's row in view
+  EXPECT_EQ(editor_key(e, kKeyEsc), 0);
+}

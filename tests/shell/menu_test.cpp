@@ -137,7 +137,7 @@ TEST_F(MenuTree, AutoLoginItemAndHotKeysRunTheirItems) {
   app.session_requested = 0;
   keys("c<F4><Enter>");   // F4 runs Conference; the area selector opens; Enter picks MAIN
   run_main_loop(4);
-  EXPECT_EQ(conference_area, 0);
+  EXPECT_EQ(app.conference_area, 0);
   EXPECT_EQ(app.session_requested, 1);
   EXPECT_EQ(app.session_kind, 2);
 }

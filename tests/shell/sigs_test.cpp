@@ -297,7 +297,7 @@ TEST_F(Sigs, SigConferenceAreaIsTheChosenSig) {
   start_shell();
   keys("c<F4><Down><Enter><Down><Enter>");   // Conference, SIG Conference Area, BETA
   run_main_loop(4);
-  EXPECT_EQ(conference_area, 2);
+  EXPECT_EQ(app.conference_area, 2);
   EXPECT_EQ(app.session_requested, 1);
   EXPECT_EQ(app.session_kind, 2);
 }

@@ -27,9 +27,7 @@ class ForumTask : public SessionFixture {
  protected:
   void SetUp() override {
     SessionFixture::SetUp();
-    sig_table_reset();
-    mailbox_reset();
-    mailbox_startup();
+    store_startup();
     cfg->SessionFlags = kSigMaster | kGetSigMessages | kPostSigMessages;
   }
 

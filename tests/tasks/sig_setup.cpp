@@ -10,6 +10,12 @@
 #include "store/sigs.h"
 #include "tests/support/scratch.h"
 
+void store_startup() {
+  sig_table_reset();
+  mailbox_reset();
+  mailbox_startup();
+}
+
 void sigs_setup(const std::vector<SigSetup>& sigs) {
   std::string table;
   cfg->SigCount = static_cast<int16_t>(sigs.size());

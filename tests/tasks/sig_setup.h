@@ -22,6 +22,9 @@ struct SigSetup {
   const char* menu_words = "";
 };
 
+// The SIG table and the mailbox as the program's start leaves them.
+void store_startup();
+
 // SIG i of the list is sigs[i]: SigCount, SigName, SigCode, SigFlags in the
 // settings (SigHighMsg 0) and SIGS.DAT written afresh.
 void sigs_setup(const std::vector<SigSetup>& sigs);

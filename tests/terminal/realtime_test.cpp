@@ -7,8 +7,6 @@
 // screen while VT100 is on); the transfers are checked on the service's side.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 

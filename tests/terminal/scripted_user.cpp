@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "core/app.h"
 #include "core/notify.h"
@@ -14,8 +15,11 @@
 #include "platform/video.h"
 #include "session/driver.h"
 #include "session/hooks.h"
+#include "shell/dialogs.h"
 #include "shell/hot_keys.h"
 #include "tasks/plan.h"
+#include "terminal/conference.h"
+#include "terminal/conversation.h"
 #include "terminal/online.h"
 #include "tests/session/live_session.h"
 #include "tests/support/service_user.h"
@@ -50,25 +54,39 @@ std::string keys_to_row(const char* text) {
   return "";
 }
 
+bool found(std::string_view text, const char* what, size_t* from) {
+  size_t at = text.find(what, *from);
+  if (at == std::string::npos) return false;
+  *from = at + strlen(what);
+  return true;
+}
+
 void user_looks() {
   if (user.next >= user.steps->size()) return;
   const Step& s = (*user.steps)[user.next];
+  std::string_view talk = conversation_text();
+  // The conversation began anew, or lost its oldest lines: read it all again.
+  std::string_view start = talk.substr(0, 64);
+  if (talk.size() < user.conversation || start != user.talk_start) user.conversation = 0;
+  user.talk_start = start;
+  if (!talk.empty()) user.talk = talk;
   if (s.screen || app.vt100_on) {
     if (screen_text().find(s.wait_for) == std::string::npos) return;
-  } else {
-    size_t at = user.transcript.find(s.wait_for, user.searched);
-    if (at == std::string::npos) return;
-    user.searched = at + strlen(s.wait_for);
+  } else if (!found(user.transcript, s.wait_for, &user.searched) &&
+             !found(talk, s.wait_for, &user.conversation)) {
+    return;
   }
   user.next++;
   user.beeps.push_back(notify_beep_count());
+  conversation_refresh();   // the window shows what the user has read
   user.screens.push_back(screen_text());
   std::string keys = s.row ? keys_to_row(s.row) : "";
   keyboard_feed((keys + s.keys).c_str());
 }
 
 int watched_rx_ready() {
-  user_looks();
+  int ready = user.real->rx_ready();
+  if (!ready || ++user.calls % 64 == 0) user_looks();
   return user.real->rx_ready();
 }
 
@@ -113,11 +131,13 @@ void ServiceSession::SetUp() {
   write_file(state_ + "/config.json", "{}");
   ASSERT_EQ(service_.start(state_, "direct"), 0);
   live_session_reset();
+  conference_reset();
   keyboard_set_end_handler(user_thinks);
   tasks_install();
   online_install();
   static const SessionHooks kUser = {.screen_open = screen_open, .hot_key = hot_key};
   session_hooks_install(&kUser);
+  conference_prompt_install(prompt_line);
   service_user_settings("Pw4Test", service_.port());
   unsetenv("ORVIK_COM1");
   user = ScriptedUser{};
@@ -134,11 +154,11 @@ void ServiceSession::TearDown() {
   ScratchDir::TearDown();
 }
 
-void ServiceSession::run(const std::vector<Step>& steps) {
+void ServiceSession::run(const std::vector<Step>& steps, int kind) {
   user.steps = &steps;
-  app.session_kind = 1;
+  app.session_kind = int16_t(kind);
   app.stay_online = 1;
   session_run();
   EXPECT_EQ(user.next, steps.size()) << "stopped before: " << steps[user.next < steps.size() ? user.next : 0].wait_for
-                                     << "\n" << user.transcript << "\n" << screen_text();
+                                     << "\n" << user.transcript << "\n--- conversation:\n" << user.talk << "\n" << screen_text();
 }

@@ -2,9 +2,10 @@
 // service through the modem emulator, with a scripted user at the keyboard.
 //
 // The user types each step once the text it waits for has come: on the
-// session screen, or on the screen itself (a step that says so, and every
-// step while VT100 is on).  It looks whenever the session looks at the line,
-// and while a window waits for keys that have run out.
+// session screen, in the conference's conversation, or on the screen itself
+// (a step that says so, and every step while VT100 is on).  It looks
+// whenever the session finds the line quiet, now and then while the host
+// keeps sending, and while a window waits for keys that have run out.
 #pragma once
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ struct ScriptedUser {
   std::vector<std::string> statuses;
   std::vector<int> beeps;
   std::vector<std::string> screens;
+  size_t conversation;      // how far the conversation's text was read
+  std::string talk;         // the conversation as last seen
+  std::string talk_start;   // and how it began
+  unsigned calls;           // of rx_ready while the host sends
   HostLine line;
   const HostLine* real;
 };
@@ -38,12 +43,13 @@ extern ScriptedUser user;
 std::string screen_text();   // the screen's dump: its rows, then their colours
 
 // JSMITH ("Pw4Test") at the service, a workspace, the session hooks of the
-// online window; run() takes a real-time session through the steps.
+// online window; run() takes a session of `kind` (1 real-time, 2
+// conference) through the steps, staying on line.
 class ServiceSession : public ScratchDir {
  protected:
   void SetUp() override;
   void TearDown() override;
-  void run(const std::vector<Step>& steps);
+  void run(const std::vector<Step>& steps, int kind = 1);
 
   std::string state_, ws_;
   Service service_;
