@@ -87,7 +87,7 @@ void trim() {
 void capture(char c) {
   if (fw.capture_stopped) return;
   const char* bytes = c == '\n' ? "\r\n" : &c;
-  if (session_capture_put(bytes, c == '\n' ? 2 : 1) != 0) fw.capture_stopped = true;
+  if (session_capture_write(bytes, c == '\n' ? 2 : 1) != 0) fw.capture_stopped = true;
 }
 
 // A line longer than the window can hold makes room as a line end does: the

@@ -85,8 +85,7 @@ void user_looks() {
 }
 
 int watched_rx_ready() {
-  int ready = user.real->rx_ready();
-  if (!ready || ++user.calls % 64 == 0) user_looks();
+  user_looks();
   return user.real->rx_ready();
 }
 

@@ -4,8 +4,8 @@
 // The user types each step once the text it waits for has come: on the
 // session screen, in the conference's conversation, or on the screen itself
 // (a step that says so, and every step while VT100 is on).  It looks
-// whenever the session finds the line quiet, now and then while the host
-// keeps sending, and while a window waits for keys that have run out.
+// whenever the session looks at the line, and while a window waits for keys
+// that have run out.
 #pragma once
 #include <string>
 #include <vector>
@@ -34,7 +34,6 @@ struct ScriptedUser {
   size_t conversation;      // how far the conversation's text was read
   std::string talk;         // the conversation as last seen
   std::string talk_start;   // and how it began
-  unsigned calls;           // of rx_ready while the host sends
   HostLine line;
   const HostLine* real;
 };
