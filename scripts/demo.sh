@@ -277,6 +277,10 @@ if not lines:
 EOF
 echo "orvik's mailbox (EMAIL.DAT):"
 "$seed" mailbox || rc=1
+sig_file_count() {  # sig_file_count FILE: the items of a forum file or catalog, each ended by a "-*-" line
+  if [ -f "$1" ]; then grep -c -- $'^-\\*-\r$' "$1" || true; else echo none; fi
+}
+echo "the SIG's files: $(sig_file_count PC.FRM) forum messages in PC.FRM, $(sig_file_count PC.DBS) catalog entries in PC.DBS"
 if [ $interactive = 0 ] && [ -f shell-screen.txt ]; then
   greeting=$(grep -o 'You have [0-9]* new MAIL messages*' shell-screen.txt | head -n 1 || true)
   if [ -n "$greeting" ]; then echo "the shell opened with: $greeting"; fi
