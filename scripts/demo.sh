@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Sets up and builds orvik (optimised, into build/), then runs a demo: the
-# bundled test service starts with a seeded user and new mail, a fresh orvik
-# directory gets settings for it and some queued mail, one automated session
-# sends and fetches the mail (the online window shows in this terminal), and
-# the shell opens on what it brought in.  The service runs while the shell
-# is open and stops when the shell ends.
+# bundled test service starts with a seeded user, new mail and a SIG, a
+# fresh orvik directory gets settings for it, some queued mail and the SIG,
+# automated sessions send and fetch the mail and bring the SIG's topics,
+# forum messages and database catalog (the online window shows in this
+# terminal), and the shell opens on what they brought in.  The service runs
+# while the shell is open and stops when the shell ends.
 #
 #   scripts/demo.sh [ARGS...]          a new demo; ARGS go to the shell run
 #                                      (build/bin/orvik ARGS)
@@ -82,8 +83,9 @@ for prog in "$orvik" "$seed"; do
 done
 
 # The service's state: the user, three friends, a distribution list in the
-# user's workspace and new mail, one item of it binary.  The demo's mail is
-# addressed to these names.
+# user's workspace, new mail, one item of it binary, and the SIG of
+# scripts/demo_sig.json (its forum, open to these four, and its database).
+# The demo's mail is addressed to these names.
 user=JSMITH
 password=Demo4Me
 realname="John Smith"
@@ -91,11 +93,11 @@ prepare_demo() {
   mkdir -p "$demo" || return 1
   find "$demo" -mindepth 1 -maxdepth 1 -exec rm -rf {} + || return 1
   touch "$demo/$marker" || return 1
-  python3 - "$state" "$user" "$password" "$realname" <<'EOF'
+  python3 - "$state" "$user" "$password" "$realname" "$top/scripts/demo_sig.json" <<'EOF'
 import json, os, sys
 
-state, user, password, name = sys.argv[1:]
-for sub in ("mail", "att", os.path.join("ws", user)):
+state, user, password, name, sig = sys.argv[1:]
+for sub in ("mail", "att", "sigs", "files", os.path.join("ws", user)):
     os.makedirs(os.path.join(state, sub), exist_ok=True)
 
 def write(path, data):
@@ -120,6 +122,13 @@ write(os.path.join("mail", user + ".json"), json.dumps([
     {"from": "BOB", "subj": "The chart", "date": "16-DEC-2026 11:20",
      "binary_file": "att/chart.gif", "binary_name": "CHART.GIF"},
 ], indent=1))
+# The SIG, and a small file behind each of its database entries.
+with open(sig, encoding="utf-8") as f:
+    forum = json.load(f)
+write(os.path.join("sigs", "PC.json"), json.dumps(forum, indent=1))
+for entry in forum["entries"]:
+    for part in entry.get("members") or [entry]:
+        write(part["data_file"], ("%s, a file of the demo.\r\n" % part["file"]) * 40)
 EOF
 }
 
@@ -171,13 +180,19 @@ trap 'stop_service >/dev/null 2>&1 || true' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
+# by_keys NAME: orvik run headless on the keys of scripts/demo_NAME.keys,
+# its output in NAME-output.txt.
+by_keys() {
+  env -u ORVIK_DUMP -u ORVIK_PHONEBOOK ORVIK_HEADLESS=1 ORVIK_KEYS="$top/scripts/demo_$1.keys" \
+    "$orvik" >"$1-output.txt" 2>&1
+}
+
 # The demo's outgoing mail is written by orvik itself: its composer, driven
-# headless by the keys of scripts/demo_mail.keys (a mail, one with a carbon
-# copy, a distribution list and a mail to it, an Internet mail).
+# by the keys of scripts/demo_mail.keys (a mail, one with a carbon copy, a
+# distribution list and a mail to it, an Internet mail).  Then the SIG is
+# installed from the Utilities menu (scripts/demo_sig.keys).
 seed_demo() {
-  "$seed" settings "$port" "$user" "$password" "$realname" &&
-    env -u ORVIK_DUMP -u ORVIK_PHONEBOOK ORVIK_HEADLESS=1 ORVIK_KEYS="$top/scripts/demo_mail.keys" \
-      "$orvik" >compose-output.txt 2>&1
+  "$seed" settings "$port" "$user" "$password" "$realname" && by_keys mail && by_keys sig
 }
 
 [ $again = 1 ] || step "$log" "preparing the demo directory $(shown "$demo")" prepare_demo
@@ -186,7 +201,7 @@ cd "$demo"
 if [ $again = 1 ]; then
   step "$log" "pointing ORVIK.CFG at the service" "$seed" settings "$port"
 else
-  step "$log" "writing ORVIK.CFG, and the demo's mail in orvik's composer" seed_demo
+  step "$log" "writing ORVIK.CFG, the demo's mail in orvik's composer, the SIG" seed_demo
 fi
 
 # COM1 is the built-in modem emulator, which dials 127.0.0.1:PORT directly.
@@ -217,13 +232,23 @@ run_orvik() {
   return $status
 }
 
+# A new SIG's topics come from the service: the first session sends and
+# fetches the mail and brings the SIG's topic list.  With the topics known,
+# the SIG menu chooses the catalog update and a read from the forum's first
+# message (scripts/demo_read.keys), and the second session brings the
+# messages and the catalog.
+session() {  # session OUTPUT WHAT
+  if [ $interactive = 1 ]; then
+    run_orvik "running the session in the online window: $2" - exit
+  else
+    run_orvik "running the session, headless: $2" "$1" exit
+  fi
+}
 rc=0
 if [ $again = 0 ]; then
-  if [ $interactive = 1 ]; then
-    run_orvik "running the session in the online window" - exit || rc=$?
-  else
-    run_orvik "running the session, headless (about a minute)" session-output.txt exit || rc=$?
-  fi
+  session session-output.txt "the mail, the SIG's topics" || rc=$?
+  [ $rc != 0 ] || step "$log" "choosing the SIG's messages and catalog in its menu" by_keys read || rc=$?
+  [ $rc != 0 ] || session sig-session-output.txt "the SIG's messages and catalog" || rc=$?
 fi
 if [ $interactive = 1 ]; then
   run_orvik "running the shell" - "$@" || rc=$?
@@ -252,6 +277,10 @@ if not lines:
 EOF
 echo "orvik's mailbox (EMAIL.DAT):"
 "$seed" mailbox || rc=1
+sig_file_count() {  # sig_file_count FILE: the items of a forum file or catalog, each ended by a "-*-" line
+  if [ -f "$1" ]; then grep -c -- $'^-\\*-\r$' "$1" || true; else echo none; fi
+}
+echo "the SIG's files: $(sig_file_count PC.FRM) forum messages in PC.FRM, $(sig_file_count PC.DBS) catalog entries in PC.DBS"
 if [ $interactive = 0 ] && [ -f shell-screen.txt ]; then
   greeting=$(grep -o 'You have [0-9]* new MAIL messages*' shell-screen.txt | head -n 1 || true)
   if [ -n "$greeting" ]; then echo "the shell opened with: $greeting"; fi

@@ -2,7 +2,10 @@
 # Runs scripts/demo.sh headless on an existing build, in a scratch directory,
 # and checks its summary: the queued mail reached the service (carbon copy
 # and list expanded, the Internet address kept) and the new mail, binary
-# item included, reached orvik's mailbox.  Then `demo.sh --again` on that
+# item included, reached orvik's mailbox; the SIG installed by keys got its
+# topics, its forum messages (a thread among them) and its catalog (a
+# group of files among them), and the shell opened on them.  Then
+# `demo.sh --again` on that
 # directory: the service comes back on a new port and F1 in the shell runs a
 # session against it.  Usage: demo_test.sh SOURCE BUILD
 set -uo pipefail
@@ -47,7 +50,7 @@ give_up_on_fails "$scratch/none.txt" "$scratch/refused.txt"
 
 new_demo() {  # new_demo RUN: a new demo in the same directory and its summary
   local out=$scratch/out$1.txt
-  run_demo 180 "$scratch/demo" "$out"
+  run_demo 300 "$scratch/demo" "$out"
   local rc=$?
   [ $rc = 0 ] || fail "run $1: demo.sh exited with $rc"
   # What the service delivered, lists and copies expanded.
@@ -66,7 +69,19 @@ new_demo() {  # new_demo RUN: a new demo in the same directory and its summary
   [ "$(grep -c '^  sent ' "$out")" = 4 ] || fail "run $1: not 4 items sent"
   [ "$(grep -c '^  received ' "$out")" = 3 ] || fail "run $1: not 3 items received"
   if grep -q '^  queued\|^  failed' "$out"; then fail "run $1: mail left behind"; fi
-  [ "$(sessions)" = 1 ] || fail "run $1: not one session in session.log"
+  # The SIG: the first session joined it and brought its topics, the second
+  # its twelve messages from the first on and its three catalog entries.
+  local d=$scratch/demo
+  expect "^the SIG's files: 12 forum messages in PC\.FRM, 3 catalog entries in PC\.DBS$" "$out"
+  expect '^General'$'\r''$' "$d/PC.TPC"
+  expect '^101 10-DEC-2026 General 08:30'$'\r''$' "$d/PC.FRM"
+  expect '^RE: Which modem for 9600\? \(Re: Msg 107\)'$'\r''$' "$d/PC.FRM"
+  expect '^112 17-DEC-2026 Software 10:10'$'\r''$' "$d/PC.FRM"
+  expect '^Name: Font Pack'$'\r''$' "$d/PC.DBS"
+  expect '^3 MONO\.FNT [0-9]+'$'\r''$' "$d/PC.DBS"
+  expect '^Name: Disk Tools'$'\r''$' "$d/PC.DBS"
+  expect '12 NEW Messages in PC Compatibles SIG' "$d/shell-screen.txt"
+  [ "$(sessions)" = 2 ] || fail "run $1: not two sessions in session.log"
   # The service ran to the end of the shell, and the closing lines say how
   # to get it back.
   expect '^stopping the test service \.\.\. ok$' "$out"
@@ -81,7 +96,7 @@ cmp -s "$scratch/demo/$picture" "$scratch/demo/service/att/chart.gif" ||
   fail "the binary item arrived changed"
 
 # The same directory again: the service starts on a new port, ORVIK.CFG
-# follows it, and F1 in the shell runs a session (the second in session.log)
+# follows it, and F1 in the shell runs a session (the third in session.log)
 # while the service still runs.  The session takes seconds; a dial that
 # finds no service redials for minutes, which the time limit cuts short.
 again=$scratch/again.txt
@@ -92,7 +107,7 @@ rc=$?
 expect '^starting the test service \.\.\. ok, on 127\.0\.0\.1:[0-9]+$' "$again"
 expect '^pointing ORVIK\.CFG at the service \.\.\. ok$' "$again"
 expect '^stopping the test service \.\.\. ok$' "$again"
-[ "$(sessions)" = 2 ] || fail "F1 after --again ran no session"
+[ "$(sessions)" = 3 ] || fail "F1 after --again ran no session"
 service_gone
 give_up_on_fails "$again" "$scratch/demo/session.log"
 
