@@ -6,8 +6,8 @@
 //   Alt-L       the session capture on or off (" Log ON" / " Log OFF")
 //   Alt-V       VT100 emulation on or off (" VT100 ON" / " VT100 OFF")
 //   Alt-F, Alt-N, Alt-1 .. Alt-5
-//               the file picker and the notepads, which need the utilities'
-//               file editor and picker: " This function is not available yet."
+//               the utilities' file picker (a listing) and the notepads
+//               NOTEPAD.TXT, NOTEPAD1.TXT .. NOTEPAD5.TXT in the file editor
 //
 // The switches' message stays on the status line for one second.
 #pragma once

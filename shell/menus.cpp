@@ -1,7 +1,7 @@
 // shell/menus.cpp -- the menu tree: its menus and their items.
 //
-// Every item is a row of a table.  Items whose screens are not built yet run
-// item_not_available; connecting one is a matter of naming its action here.
+// Every item is a row of a table: its menu, text, hot key, help and the
+// action it runs.
 #include "shell/menus.h"
 
 #include <cstddef>
