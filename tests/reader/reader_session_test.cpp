@@ -16,6 +16,7 @@
 #include "store/sigs.h"
 #include "tasks/plan.h"
 #include "tests/reader/reader_fixture.h"
+#include "tests/session/live_session.h"
 #include "tests/support/service.h"
 #include "tests/support/service_user.h"
 #include "tests/tasks/sig_setup.h"
@@ -67,15 +68,7 @@ class ReaderSession : public ReaderTest {
   }
 
   // One automated session, then the import of what it captured.
-  void session_then_import() {
-    clock_use_scaled(10);
-    import_reset();
-    app.session_kind = 0;
-    app.captures_waiting = app.session_completed = 0;
-    session_run();
-    clock_use_real();
-    if (app.session_completed && app.captures_waiting) captures_import();
-  }
+  void session_then_import() { live_session_automated(10, true); }
 
   std::string posts() {
     std::string out;

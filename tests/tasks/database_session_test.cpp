@@ -132,15 +132,7 @@ class DatabaseSession : public ScratchDir {
                "{\"greet_quiet\": 0.3, " + options + "\"faults\": {" + faults + "}}");
   }
 
-  void run_session() {
-    clock_use_scaled(kClockScale);
-    import_reset();
-    app.session_kind = 0;
-    app.captures_waiting = app.session_completed = 0;
-    session_run();
-    clock_use_real();
-    if (app.session_completed && app.captures_waiting) captures_import();
-  }
+  void run_session() { live_session_automated(kClockScale, true); }
 
   std::string state(const std::string& question) { return service_state(state_, question); }
 

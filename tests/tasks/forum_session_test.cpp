@@ -137,14 +137,7 @@ class ForumSession : public ScratchDir {
     write_file(state_ + "/config.json", "{\"greet_quiet\": 0.3, \"faults\": {" + faults + "}}");
   }
 
-  void run_session() {
-    clock_use_scaled(kClockScale);
-    import_reset();
-    app.session_kind = 0;
-    app.captures_waiting = app.session_completed = 0;
-    session_run();
-    clock_use_real();
-  }
+  void run_session() { live_session_automated(kClockScale, false); }
 
   // The service's answer to a question of kStateScript, as JSON.
   std::string state(const std::string& question) { return service_state(state_, question); }
