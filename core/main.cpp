@@ -13,7 +13,6 @@
 #include "session/driver.h"
 #include "reader/reader.h"
 #include "session/hooks.h"
-#include "shell/dialogs.h"
 #include "shell/hot_keys.h"
 #include "shell/mainwin.h"
 #include "shell/menus.h"
@@ -25,7 +24,6 @@
 #include "store/mailbox.h"
 #include "store/sigs.h"
 #include "tasks/plan.h"
-#include "terminal/conference.h"
 #include "terminal/ftp_window.h"
 #include "terminal/online.h"
 
@@ -124,7 +122,6 @@ int main(int argc, char** argv) {
   session_hooks_install(&kHotKeys);
   menus_set_hot_key_handler(hot_key);
   reader_install(reader_run);
-  conference_prompt_install(prompt_line);
   program_init();
 
   app.colour_set = int16_t(cmdline_colour(argc, argv) == 1 ? 1 : 0);

@@ -86,7 +86,7 @@ int next_key() {
 // F3 (and F4 with no one to send to yet): a private message.
 void private_message(bool ask_name) {
   if (ask_name) {
-    if (conference_ask("Send to what user?") != 0) return;
+    if (notify_prompt("Send to what user?") != 0) return;
     snprintf(conference.conf_send_to, sizeof conference.conf_send_to, "%.*s", int(kAddressee), words.line);
   }
   char text[kMaxFieldLen + 1];
@@ -104,7 +104,7 @@ void join() {
   } else {
     notify_status(kJoinHint);
   }
-  if (conference_ask("Join what group NUMBER") == 0) {
+  if (notify_prompt("Join what group NUMBER") == 0) {
     char line[kLineBufferSize + 8];
     snprintf(line, sizeof line, "/JOIN %s", words.line);
     conference_send(line, 0);

@@ -40,14 +40,10 @@ int conference_run();          // 0, or the result of the script step that faile
 void conference_menu_build();  // the options menu, once for the program's life
 void conference_reset();       // the options menu forgotten (the kit's menus were reset)
 
-// The one-line prompt of the shell, for the name questions ("Page what
-// user?" ...): 0 answered, the answer in the shared line buffer; 1
-// cancelled.  Without one the questions are cancelled at once.
-void conference_prompt_install(int (*prompt)(const char* text));
-
 // --- inside the front end (terminal/conference_menu.cpp) ---
 int conference_options();   // the options menu once; 1 when it asked to leave
 void conference_send(const char* text, int message);   // typed text and CR
-int conference_ask(const char* question);   // the name prompt: 0 answered (words.line)
-// The question, then the command with the answer after it ("/PAGE " ...).
+// The name questions ("Page what user?" ...) go to the one-line prompt
+// (notify_prompt).  The question, then the command with the answer after
+// it ("/PAGE " ...).
 void conference_ask_send(const char* question, const char* command);

@@ -2,6 +2,7 @@
 // sending and asking its items share with the keys.
 #include <cstdio>
 
+#include "core/notify.h"
 #include "core/words.h"
 #include "kit/fatal.h"
 #include "kit/keys.h"
@@ -54,8 +55,6 @@ static_assert(kOptionCount == 20, "sixteen items and four rules");
 constexpr MenuAttrs kAttrs = {15, 0x70, 0x13, 0x17};
 constexpr int kChoice = kItemAction | kItemLeave;
 
-int (*name_prompt)(const char* text) = nullptr;
-
 void dos_shell() {
   constexpr const char* kHint = "***  Type EXIT to resume ***";
   int w = win_open(0, 0, 24, 79, "", kWinShown, 0, 0, 1, ' ');
@@ -67,7 +66,7 @@ void dos_shell() {
 }
 
 void text_file_upload() {
-  if (conference_ask("What FileName?") != 0) return;
+  if (notify_prompt("What FileName?") != 0) return;
   char name[kLineBufferSize];
   snprintf(name, sizeof name, "%s", words.line);
   if (text_upload(name) != 0) kit_beep();
@@ -113,8 +112,6 @@ void conference_reset() {
   conference = Conference{kConfUnbuilt, "", 1, -1, -1};
 }
 
-void conference_prompt_install(int (*prompt)(const char* text)) { name_prompt = prompt; }
-
 int conference_options() {
   menu_run(conference.menu);
   return conference.conf_state == kConfExit || conference.conf_state == kConfLogOff;
@@ -129,10 +126,8 @@ void conference_send(const char* text, int message) {
   line_put('\r');
 }
 
-int conference_ask(const char* question) { return name_prompt ? name_prompt(question) : 1; }
-
 void conference_ask_send(const char* question, const char* command) {
-  if (conference_ask(question) != 0) return;
+  if (notify_prompt(question) != 0) return;
   char line[kLineBufferSize + 16];
   snprintf(line, sizeof line, "%s%s", command, words.line);
   conference_send(line, 0);

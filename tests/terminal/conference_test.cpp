@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "core/app.h"
+#include "core/notify.h"
 #include "core/settings.h"
 #include "kit/keys.h"
+#include "shell/dialogs.h"
 #include "store/mailbox.h"
 #include "terminal/conference.h"
 #include "terminal/conversation.h"
@@ -38,6 +40,9 @@ class ConferenceSession : public ServiceSession {
   void SetUp() override {
     ServiceSession::SetUp();
     write_file(state_ + "/conference.json", kPeople);
+    NotifyOps ops{};   // the name questions are typed, as in the shell
+    ops.prompt = prompt_line;
+    notify_install(&ops);
   }
 
   // The records of one kind in the service's conference.jsonl, as

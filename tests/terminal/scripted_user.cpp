@@ -15,7 +15,6 @@
 #include "platform/video.h"
 #include "session/driver.h"
 #include "session/hooks.h"
-#include "shell/dialogs.h"
 #include "shell/hot_keys.h"
 #include "tasks/plan.h"
 #include "terminal/conference.h"
@@ -136,7 +135,6 @@ void ServiceSession::SetUp() {
   online_install();
   static const SessionHooks kUser = {.screen_open = screen_open, .hot_key = hot_key};
   session_hooks_install(&kUser);
-  conference_prompt_install(prompt_line);
   service_user_settings("Pw4Test", service_.port());
   unsetenv("ORVIK_COM1");
   user = ScriptedUser{};
