@@ -21,11 +21,6 @@ void push_keys(int first, int second) {
 
 }  // namespace
 
-int item_not_available(int) {
-  status_show(kNotAvailable);
-  return 0;
-}
-
 int settings_action(int) {
   settings_dialog(0);
   return 0;

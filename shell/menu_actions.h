@@ -1,8 +1,6 @@
 // shell/menu_actions.h -- the item actions that belong to the menus themselves.
 #pragma once
 
-constexpr const char* kNotAvailable = " This function is not available yet.";
-int item_not_available(int item);   // functions of screens not built yet
 int settings_action(int item);
 int quit_action(int item);
 int autologin_action(int item);

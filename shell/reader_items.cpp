@@ -15,7 +15,6 @@
 #include "platform/dos.h"
 #include "shell/dialogs.h"
 #include "shell/mainwin.h"
-#include "shell/menu_actions.h"
 #include "shell/sig_menu.h"
 #include "shell/sig_picker.h"
 #include "shell/status.h"
@@ -64,7 +63,7 @@ int reader_open(const char* file, int mode, long start) {
   status_line_hide();
   int w = win_open(0, 0, 23, 79, "", kWinShown, 25, 80, 1, ' ');
   if (w < 0) kit_fatal("Unable to open p-msg_win.  Aborting");
-  reader_entry(file, current_sig_name(), mode, start);
+  if (reader_entry) reader_entry(file, current_sig_name(), mode, start);
   win_close(w);
   status_line_show();
   if (cfg->SigNewCount[current_sig] < 0) {
@@ -78,7 +77,6 @@ int reader_open(const char* file, int mode, long start) {
 int run(Kind kind, int mode, long start) {
   char file[40];
   if (file_check(kind, false, file, sizeof file) != 0) return 0;
-  if (!reader_entry) return item_not_available(0);
   return reader_open(file, mode, start);
 }
 
@@ -149,7 +147,6 @@ int search(Kind kind, const SearchItem* items, int count, int item) {
   }
   char file[40];
   if (file_check(kind, true, file, sizeof file) != 0) return 0;
-  if (!reader_entry) return item_not_available(item);
   if (items[item].ask() != 0) return 0;
   return reader_open(file, items[item].mode, 0);
 }
@@ -186,7 +183,6 @@ int database_search_action(int item) { return search(kCatalog, kCatalogSearches,
 int jump_action(int) {
   char file[40];
   if (file_check(kForum, false, file, sizeof file) != 0) return 0;
-  if (!reader_entry) return item_not_available(0);
   long n;
   if (ask_message_number("Message Number:", 12, cfg->SigHighMsg[current_sig], &n) != 0) return 0;
   if (n <= 0) {

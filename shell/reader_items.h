@@ -4,8 +4,8 @@
 // The reader (reader/) lies beside the shell and calls into it (the
 // composer, the dialogs, the status line); the shell reaches the reader
 // only through the entry that the program installs at start-up, so the
-// shell's library needs nothing of the reader's.  Until one is installed
-// the items say that they are not available.
+// shell's library needs nothing of the reader's.  Without one (the shell's
+// own tests) the reader's page opens and closes again.
 #pragma once
 #include <cstddef>
 

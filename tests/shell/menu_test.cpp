@@ -7,6 +7,7 @@
 #include "kit/kit.h"
 #include "platform/video.h"
 #include "shell/menus.h"
+#include "shell/reader_items.h"
 #include "shell/toggles.h"
 #include "store/sigs.h"
 #include "tests/shell/shell_fixture.h"
@@ -205,13 +206,34 @@ TEST_F(MenuTree, SigOptionsPackWithTheirRules) {
   EXPECT_EQ(cfg->SigFlags[1], 0);
 }
 
-TEST_F(MenuTree, UnbuiltFunctionsSaySoOnTheStatusLine) {
+// What the reader was opened with, by the program's entry.
+struct ReaderCall {
+  std::string file, title;
+  int mode = -1;
+  long start = -1;
+  int calls = 0;
+};
+ReaderCall reader_call;
+
+int record_reader(const char* file, const char* title, int mode, long start) {
+  reader_call = ReaderCall{file, title, mode, start, reader_call.calls + 1};
+  return 0;
+}
+
+TEST_F(MenuTree, ReaderItemsOpenTheReaderOnTheSigsForum) {
   add_sigs(1);
   write_file("SIG00.FRM", "\r\n");
+  reader_call = ReaderCall{};
+  reader_install(record_reader);
   start_shell();
-  keys("s<Enter><Enter><Enter><Dump><Esc><Esc><Esc>");   // the SIG's first reader item
+  cfg->SigDiskPtr[0] = 4321;
+  keys("s<Enter><Enter><Enter><Esc><Esc><Esc>");   // the SIG's first reader item
   main_menu_run();
-  EXPECT_NE(take_dumps().find(" This function is not available yet."), std::string::npos);
+  reader_install(nullptr);
+  EXPECT_EQ(reader_call.calls, 1);
+  EXPECT_EQ(reader_call.file, "SIG00.FRM");
+  EXPECT_EQ(reader_call.mode, 0);   // read from the marker
+  EXPECT_EQ(reader_call.start, 4321);
 }
 
 TEST_F(MenuTree, ReaderItemsRefuseWithoutTheForumFile) {
