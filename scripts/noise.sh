@@ -18,7 +18,8 @@
 #
 # Builds a Release tree in build-noise/ (with -a: build-noise-asan/).  Each
 # seed's report goes to runs/SEED.log there; a failed case keeps both sides'
-# logs in failed/CASE-SEED/ (ORVIK_SEED=SEED replays it).  Ends with one
+# logs and the last bytes the relay gave each (relay_to_a.bin, relay_to_b.bin)
+# in failed/CASE-SEED/ (ORVIK_SEED=SEED replays it).  Ends with one
 # line per case (passed, failed, mean and longest time) and fails when any
 # case failed or a YMODEM time went over its limit.
 set -euo pipefail
@@ -77,7 +78,7 @@ run_seed() {
         ./test_transfer_robust --gtest_filter="Relay/NoisyLine.FileArrivesIntact/$c" \
         >>"$build/runs/$seed.log" 2>&1); then
       mkdir -p "$build/failed/$c-$seed"
-      cp "$scratch"/orvik-test-*/side_*.log "$build/failed/$c-$seed/" 2>/dev/null || true
+      cp "$scratch"/orvik-test-*/side_*.log "$scratch"/orvik-test-*/relay_*.bin "$build/failed/$c-$seed/" 2>/dev/null || true
     fi
     rm -rf "$scratch"
   done

@@ -1,6 +1,7 @@
 // transfer/line_io.cpp
 #include "transfer/line_io.h"
 
+#include "platform/clock.h"
 #include "platform/pc.h"
 #include "serial/com.h"
 
@@ -17,12 +18,40 @@ void give_back() {
 
 void forget_window() { xline_window = XLineWindow{}; }
 
+constexpr uint64_t kStallMs = 60000;
+bool stalled = false;
+
+// The transmitter's progress through one wait for it.
+struct TxWatch {
+  unsigned free;    // room in the ring when last seen to change
+  uint64_t since;   // when
+};
+
+TxWatch tx_watch() { return TxWatch{com_tx_free(), clock_ms()}; }
+
+// One idle turn of a wait for the transmitter; false when the carrier is
+// gone or nothing went out for kStallMs.
+bool tx_wait(TxWatch* w) {
+  if (stalled || !com_carrier()) return false;
+  unsigned free = com_tx_free();
+  uint64_t now = clock_ms();
+  if (free != w->free) {
+    *w = TxWatch{free, now};
+  } else if (now - w->since >= kStallMs) {
+    stalled = true;
+    return false;
+  }
+  pc_idle();
+  return true;
+}
+
 }  // namespace
 
 void xline_enter(LineSaved* saved, unsigned keep, unsigned add, bool keep_input) {
   saved->format = com_set_format(0x03);
   saved->flow = com_get_flow();
   com_set_flow((saved->flow & keep) | add);
+  stalled = false;
   if (keep_input) {
     forget_window();
   } else {
@@ -58,6 +87,7 @@ void xline_idle() {
 }
 
 int xline_wait(TimerHandle t, unsigned tenths) {
+  if (stalled) return kLineNoCarrier;
   if (xline_refill()) return xline_take();
   timer_set(t, tenths);
   for (;;) {
@@ -68,13 +98,39 @@ int xline_wait(TimerHandle t, unsigned tenths) {
   }
 }
 
-int xline_drain() {
-  while (!com_tx_empty()) {
-    if (!com_carrier()) return 0;
-    pc_idle();
+int xline_write(const uint8_t* src, unsigned n) {
+  TxWatch w = tx_watch();
+  while (n != 0) {
+    unsigned room = com_tx_free();
+    if (room == 0) {
+      if (!tx_wait(&w)) return 0;
+      continue;
+    }
+    unsigned k = room < n ? room : n;
+    com_write(src, k);
+    src += k;
+    n -= k;
+    w = tx_watch();
   }
   return 1;
 }
+
+int xline_put(int byte) {
+  uint8_t b = uint8_t(byte);
+  return xline_write(&b, 1);
+}
+
+int xline_drain() {
+  TxWatch w = tx_watch();
+  while (!com_tx_empty()) {
+    if (!tx_wait(&w)) return 0;
+  }
+  return 1;
+}
+
+bool xline_stalled() { return stalled; }
+
+XferOutcome xline_outcome(XferOutcome lost) { return stalled ? kXmTimeout : lost; }
 
 void xline_cancel(int count) {
   com_flush_tx();

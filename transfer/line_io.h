@@ -1,8 +1,15 @@
 // transfer/line_io.h -- the serial-line habits the transfer engines share:
 // taking over the line format and flow control for the length of a
 // transfer, reading received bytes straight out of the driver's ring,
-// waiting for a byte against a timer and the carrier, and the cancel
-// sequence.
+// waiting for a byte against a timer and the carrier, sending without
+// waiting for ever on a far end that has stopped taking bytes, and the
+// cancel sequence.
+//
+// A line whose transmitter has moved nothing for a minute (the far end
+// stopped reading, or holds us with XOFF or CTS) is stalled for the rest of
+// the transfer: sends and waits return at once, and reads say
+// kLineNoCarrier, so the engine ends as on a lost line.  Its outcome is
+// the time-out all the same (xline_outcome).
 //
 // While a transfer has the line, every byte it reads comes through here:
 // the bytes looked at are handed back to the driver (com_rx_skip) only when
@@ -13,6 +20,7 @@
 #include <cstdint>
 
 #include "serial/timer.h"
+#include "transfer/outcome.h"
 
 // Results of xline_get besides a byte 0-255.
 enum : int { kLineTimeout = -1, kLineNoCarrier = -2 };
@@ -52,7 +60,16 @@ inline void xline_unget() { xline_window.next--; }         // only after xline_t
 void xline_flush_rx();   // discards all received input
 // One idle turn of a wait that found nothing to do (may block briefly).
 void xline_idle();
-// Waits until the transmit ring has gone out; 0 when the carrier dropped.
+// Queues bytes for sending, waiting for room while the line moves; 0 when
+// not all of them went in (carrier lost or the line stalled).
+int xline_write(const uint8_t* src, unsigned n);
+int xline_put(int byte);
+// Waits until the transmit ring has gone out; 0 when the carrier dropped
+// or the line stalled.
 int xline_drain();
+bool xline_stalled();
+// The outcome a transfer ends with when its line went: the time-out for a
+// stalled one, else `lost` as the engine says it.
+XferOutcome xline_outcome(XferOutcome lost);
 // Discards unsent output, then sends CAN and BS `count` times each.
 void xline_cancel(int count);

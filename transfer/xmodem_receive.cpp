@@ -56,7 +56,7 @@ struct Receiver {
 void fail(Receiver& r, XferOutcome outcome) {
   if (r.failed || r.result >= 0) return;
   r.failed = true;
-  r.outcome = outcome;
+  r.outcome = xline_outcome(outcome);
 }
 
 void report(Receiver& r, int event, const char* text, long number) {
@@ -64,7 +64,7 @@ void report(Receiver& r, int event, const char* text, long number) {
   if (r.progress(event, text, number) == 0) fail(r, kXmOperator);
 }
 
-void request(Receiver& r) { com_put(r.checksum ? kNak : 'C'); }
+void request(Receiver& r) { xline_put(r.checksum ? kNak : 'C'); }
 
 bool separator(char c) { return c == '/' || c == '\\' || c == ':'; }
 
@@ -121,7 +121,7 @@ void finish_file(Receiver& r) {
 // Block 0 (128 or 1024 bytes): the file header.  Returns false when the
 // batch has ended.
 bool block_zero(Receiver& r, const uint8_t* data, unsigned size) {
-  com_put(kAck);
+  xline_put(kAck);
   report(r, 8, "", 0);
   FileInfo info;
   long blocks = 0;
@@ -153,7 +153,7 @@ bool block_zero(Receiver& r, const uint8_t* data, unsigned size) {
 }
 
 void data_block(Receiver& r, const uint8_t* data, unsigned size) {
-  com_put(kAck);
+  xline_put(kAck);
   report(r, 8, "", r.expected);
   r.errors = 0;
   r.first_phase = false;
@@ -226,7 +226,7 @@ void block(Receiver& r, int head) {
   } else if (number == (r.expected & 0xFF)) {
     data_block(r, data, size);
   } else {
-    com_put(kAck);
+    xline_put(kAck);
     report(r, 8, "Dup", number);
     r.errors = 0;
   }
@@ -244,7 +244,7 @@ bool genuine_eot(Receiver& r) {
 }
 
 void end_of_file(Receiver& r) {
-  com_put(kAck);
+  xline_put(kAck);
   report(r, 8, "", r.expected);
   if (r.expected == 1 && !r.header_seen) {
     if (r.file) {
@@ -266,7 +266,7 @@ void run(Receiver& r) {
   report(r, 7, "Init", r.expected);
   timer_set(r.block_timer, kBlockWait);
   while (!r.failed && r.result < 0) {
-    if (!com_carrier()) return fail(r, kXmCarrier);
+    if (!com_carrier() || xline_stalled()) return fail(r, kXmCarrier);
     if (!xline_ready()) {
       if (timer_expired(r.block_timer)) {
         error(r, "Time");

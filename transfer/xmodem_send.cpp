@@ -54,7 +54,7 @@ struct Sender {
 void fail(Sender& s, XferOutcome outcome) {
   if (s.failed || s.done) return;
   s.failed = true;
-  s.outcome = outcome;
+  s.outcome = xline_outcome(outcome);
 }
 
 void report(Sender& s, int event, const char* text, long number) {
@@ -109,7 +109,7 @@ void send_block(Sender& s, long number) {
     for (unsigned i = 0; i < size; i++) sum = uint8_t(sum + body[i]);
     wire[n++] = sum;
   }
-  com_write(wire, n);
+  xline_write(wire, n);
   report(s, 3, "Sent block ", number);
 }
 
@@ -198,7 +198,7 @@ bool prepare_file(Sender& s, const char* name, const TransferOptions& o) {
 
 void run(Sender& s) {
   while (!s.failed && !s.done) {
-    if (!com_carrier()) {
+    if (!com_carrier() || xline_stalled()) {
       fail(s, kXmCarrier);
       break;
     }
@@ -219,7 +219,7 @@ void run(Sender& s) {
         s.done = true;
         break;
       } else {
-        com_put(kEot);
+        xline_put(kEot);
         report(s, 1, "Sent EOT", 10);
       }
       s.next++;

@@ -68,7 +68,7 @@ void zio_end(ZLink* k) {
 }
 
 void zio_flush(ZLink* k) {
-  com_write(k->w.buf, unsigned(k->w.n));
+  xline_write(k->w.buf, unsigned(k->w.n));
   k->w.n = 0;
 }
 
@@ -114,6 +114,7 @@ void zio_cancel() { xline_cancel(10); }
 
 void zio_fail(ZLink* k, XferOutcome outcome) {
   if (outcome != kXmCarrier) zio_cancel();
+  outcome = xline_outcome(outcome);
   outcome_report(k->z->progress, outcome);
 }
 
@@ -127,7 +128,7 @@ void zio_attention(ZLink* k) {
       xline_drain();
       clock_sleep_seconds(1);
     } else {
-      com_put(c);
+      xline_put(c);
     }
   }
 }

@@ -40,7 +40,7 @@ bool aborted(ZLink* k) {
 }
 
 void send_rqinit(ZLink* k) {
-  com_put_string("rz\r");
+  xline_write(reinterpret_cast<const uint8_t*>("rz\r"), 3);
   zio_hex(k, ZRQINIT, 0);
 }
 
@@ -327,7 +327,7 @@ Step send_file_header(ZLink* k, Sending& s, const uint8_t* info, size_t info_len
         size_t n;
         while ((n = fread(z->buffer, 1, 1024, z->file)) > 0) {
           crc = crc32_block(crc, z->buffer, n);
-          com_put('*');
+          xline_put('*');
         }
         zio_hex(k, ZCRC, ~crc);
         continue;
@@ -389,7 +389,7 @@ void end_session(ZLink* k) {
   for (int tries = 0; tries < kWaitTries; tries++) {
     int t = zio_header(k);
     if (t == ZFIN) {
-      com_put_string("OO");
+      xline_write(reinterpret_cast<const uint8_t*>("OO"), 2);
       break;
     }
     if (t == ZCAN || t == kZTimeout || t == kZNoCarrier || t == kZCancelled) break;

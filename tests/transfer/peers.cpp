@@ -44,6 +44,7 @@ pid_t spawn(const Side& s, int fd, const std::string& log) {
 // Moves bytes both ways between a and b until both sides have closed.
 void relay_loop(int a, int b, RelayConfig cfg, RelayCounts* counts, volatile bool* stop) {
   constexpr size_t kHold = 4096;   // bytes held per direction before reading stops
+  constexpr size_t kTail = 65536;  // bytes kept of each direction, to look at after a failure
   // One generator per direction: the noise falls on the same byte positions
   // of each direction whenever the seed is the same.
   std::mt19937 rngs[2] = {std::mt19937(cfg.seed), std::mt19937(cfg.seed ^ 0x5bd1e995u)};
@@ -95,7 +96,9 @@ void relay_loop(int a, int b, RelayConfig cfg, RelayCounts* counts, volatile boo
           counts->corrupted++;
         }
         pending[i] += c;
+        counts->tail[i] += c;
       }
+      if (counts->tail[i].size() > 2 * kTail) counts->tail[i].erase(0, counts->tail[i].size() - kTail);
     }
     for (int i = 0; i < 2; i++) {
       std::string& q = pending[i];

@@ -22,6 +22,7 @@ struct RelayConfig {
 struct RelayCounts {
   uint64_t bytes = 0, corrupted = 0, dropped = 0;
   uint64_t from[2] = {0, 0};   // bytes each side sent (a, b)
+  std::string tail[2];         // the last bytes passed on from each side, after the noise
 };
 
 struct PairResult {

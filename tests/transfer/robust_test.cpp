@@ -450,6 +450,11 @@ void noisy_transfer(const Noisy& n, uint32_t seed, size_t kb, int timeout_s) {
   EXPECT_EQ(r.rc[0], 0) << r.log[0].substr(r.log[0].size() > 3000 ? r.log[0].size() - 3000 : 0);
   EXPECT_EQ(r.rc[1], 0) << r.log[1].substr(r.log[1].size() > 3000 ? r.log[1].size() - 3000 : 0);
   EXPECT_TRUE(slurp(b + "/noisy.bin") == data);
+  // The last bytes each side was given, beside the sides' logs.
+  if (::testing::Test::HasFailure()) {
+    spill(a + "/../relay_to_a.bin", r.relay.tail[1]);
+    spill(a + "/../relay_to_b.bin", r.relay.tail[0]);
+  }
 }
 
 const Noisy kZmodemSend{"zmodem_send", {"send", "4", "noisy.bin"}, {"rz", "-y"}, true, false, 1024};

@@ -1,5 +1,6 @@
 // tests/transfer/zmodem_send_test.cpp -- the ZMODEM sender against a
-// receiver played in-process, on the manual clock.
+// receiver played in-process, on the manual clock; and both senders on a
+// line the receiver stopped reading.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -50,7 +51,8 @@ void silent_at_end(LinePeer* p) {
 class ZmodemSend : public SerialTest {
  protected:
   // Sends one file of `content` by ZMODEM to the receiver `script` plays.
-  int send_file(const char* name, const std::string& content, void (*script)(LinePeer*), void* context) {
+  int send_file(const char* name, const std::string& content, void (*script)(LinePeer*), void* context,
+                int protocol = 4) {
     FILE* f = fopen(name, "wb");
     if (!f) return -1;
     fwrite(content.data(), 1, content.size(), f);
@@ -60,7 +62,7 @@ class ZmodemSend : public SerialTest {
     if (com_install(0, 8192, 4096) != 1) return -1;
     com_set_line(115200, 8, 0, 1);
     transfer_reset();
-    transfer_protocol = 4;
+    transfer_protocol = int16_t(protocol);
     transfer_zmodem = ZmodemChoice{0, 0};
     const char* names[] = {name};
     int rc = transfer_send_files(names, 1);
@@ -134,3 +136,55 @@ TEST_F(ZmodemSend, CopiesOfARepositionAlreadyQueuedSendTheFrameOnce) {
 }
 
 }  // namespace
+
+// A receiver that starts the transfer and then stops reading for good (a
+// peer gone into a loop of its own): the sender must not wait for ever for
+// room in the line, nor for it to drain.  It asks for the file (ZMODEM:
+// ZRINIT, ZRPOS 0 and a ZACK for each ZCRCW; XMODEM CRC: "C" every three
+// seconds until a block comes, an ACK for each) and takes nothing once 8 KB
+// came.
+struct StopsReading {
+  bool rinit = false, rpos = false;
+  size_t acked = 0;
+  uint64_t asked_at = 0;
+};
+
+void stops_reading(LinePeer* p) {
+  StopsReading& s = *static_cast<StopsReading*>(p->context);
+  const std::string& in = p->from_uart;
+  if (in.size() > 8192) p->accept = 0;
+  if (transfer_protocol != 4) {
+    constexpr size_t kBlock = 3 + 128 + 2;
+    if (in.empty() && clock_ms() - s.asked_at >= 3000) {
+      p->to_uart += 'C';
+      s.asked_at = clock_ms();
+    }
+    for (; s.acked + kBlock <= in.size(); s.acked += kBlock) p->to_uart += '\x06';
+    return;
+  }
+  if (!s.rinit && in.find("**\x18" "B00") != std::string::npos) {
+    answer_pos(p, ZRINIT, 0);
+    s.rinit = true;
+  }
+  if (!s.rpos && in.find("*\x18" "C\x04") != std::string::npos) {
+    answer_pos(p, ZRPOS, 0);
+    s.rpos = true;
+  }
+  for (size_t at; (at = in.find("\x18k", s.acked)) != std::string::npos; s.acked = at + 2)
+    answer_pos(p, ZACK, 0);
+}
+
+class StalledLine : public ZmodemSend, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StalledLine, EndsTheSendWithATimeOut) {
+  std::string content(256 * 1024, 'x');
+  StopsReading script;
+  uint64_t start = clock_ms();
+  EXPECT_EQ(send_file("stalled.bin", content, stops_reading, &script, GetParam()), 1);
+  EXPECT_EQ(peer->accept, 0u);
+  EXPECT_LT(clock_ms() - start, 300000u);
+  EXPECT_NE(std::string(notify_session_text()).find("Time-out"), std::string::npos) << notify_session_text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, StalledLine, ::testing::Values(4, 1),
+                         [](const auto& info) { return info.param == 4 ? "Zmodem" : "XmodemCrc"; });
