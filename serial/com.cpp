@@ -554,11 +554,15 @@ void com_flush_rx() {
   pc_irq_restore(flag);
 }
 
+// The ring, and what the UART's transmit FIFO still holds (0x05: FIFOs on,
+// receive trigger one byte as at install, transmit FIFO cleared; a UART
+// without FIFOs ignores it).
 void com_flush_tx() {
   ComPort* p = current_installed();
   unsigned flag = pc_irq_save();
   p->tx.tail = p->tx.head;
   p->tx.count = 0;
+  pc_outb(p->iir, 0x05);
   pc_irq_restore(flag);
 }
 

@@ -332,11 +332,14 @@ TEST_F(ComTest, TransmitRingCapacityAndFlush) {
   com_put_string(big.c_str());
   EXPECT_EQ(com_tx_room(), 0);
   EXPECT_EQ(com_tx_free(), 0u);
+  // The flush discards what the FIFO holds too: nothing of it goes out
+  // later, ahead of what is sent next.
   com_flush_tx();
   EXPECT_EQ(com_tx_empty(), 1);
+  com_put('!');
   peer->accept = ~0u;
   pump();
-  EXPECT_EQ(peer->from_uart.size(), size_t(kUartTxFifo));
+  EXPECT_EQ(peer->from_uart, "!");
 }
 
 TEST_F(ComTest, FlushRxEmptiesAndReleases) {
