@@ -13,15 +13,6 @@
 
 namespace {
 
-// A receiver that takes the file header and then never answers the ZEOF, as
-// one that is short of the end ignores it and waits for data until its own
-// time-out.  It notes when each ZEOF came.
-struct SilentAtEnd {
-  bool rinit = false, rpos = false;
-  size_t seen = 0;
-  std::vector<uint64_t> eofs;
-};
-
 // A hex header from the receiver; a ZRINIT tells what it can do.
 void answer_pos(LinePeer* p, int type, uint32_t pos) {
   ZWriter w;
@@ -33,24 +24,50 @@ void answer_pos(LinePeer* p, int type, uint32_t pos) {
   p->to_uart.append(reinterpret_cast<const char*>(w.buf), w.n);
 }
 
+// The start every receiver here makes: ZRINIT for the sender's ZRQINIT and
+// ZRPOS 0 for its file header, once each.
+struct Started {
+  bool rinit = false, rpos = false;
+};
+
+void start_file(LinePeer* p, Started* s) {
+  if (!s->rinit && p->from_uart.find("**\x18" "B00") != std::string::npos) {
+    answer_pos(p, ZRINIT, 0);
+    s->rinit = true;
+  }
+  if (!s->rpos && p->from_uart.find("*\x18" "C\x04") != std::string::npos) {
+    answer_pos(p, ZRPOS, 0);
+    s->rpos = true;
+  }
+}
+
+// A ZACK for every ZCRCW subpacket end after `*seen` in what came.
+void ack_each_zcrcw(LinePeer* p, size_t* seen) {
+  for (size_t at; (at = p->from_uart.find("\x18k", *seen)) != std::string::npos; *seen = at + 2)
+    answer_pos(p, ZACK, 0);
+}
+
+// A receiver that takes the file header and then never answers the ZEOF, as
+// one that is short of the end ignores it and waits for data until its own
+// time-out.  It notes when each ZEOF came.
+struct SilentAtEnd {
+  Started started;
+  size_t seen = 0;
+  std::vector<uint64_t> eofs;
+};
+
 void silent_at_end(LinePeer* p) {
   SilentAtEnd& s = *static_cast<SilentAtEnd*>(p->context);
   const std::string eof = "*\x18" "C\x0b";   // a binary header with CRC-32, type ZEOF
   for (size_t at; (at = p->from_uart.find(eof, s.seen)) != std::string::npos; s.seen = at + eof.size())
     s.eofs.push_back(clock_ms());
-  if (!s.rinit && p->from_uart.find("**\x18" "B00") != std::string::npos) {
-    answer_pos(p, ZRINIT, 0);
-    s.rinit = true;
-  }
-  if (!s.rpos && p->from_uart.find("*\x18" "C\x04") != std::string::npos) {
-    answer_pos(p, ZRPOS, 0);
-    s.rpos = true;
-  }
+  start_file(p, &s.started);
 }
 
 class ZmodemSend : public SerialTest {
  protected:
-  // Sends one file of `content` by ZMODEM to the receiver `script` plays.
+  // Sends one file of `content` (by ZMODEM unless told another protocol)
+  // to the receiver `script` plays.
   int send_file(const char* name, const std::string& content, void (*script)(LinePeer*), void* context,
                 int protocol = 4) {
     FILE* f = fopen(name, "wb");
@@ -90,7 +107,8 @@ TEST_F(ZmodemSend, RepeatsAZeofOnlyAfterTheReceiverCouldTimeOut) {
 // every ZCRCW with ZACK, the ZEOF with ZRINIT and ZFIN with ZFIN, and counts
 // the frames that start at position 0.
 struct RepeatedAsk {
-  bool rinit = false, rpos = false, burst = false, eof = false, fin = false;
+  Started started;
+  bool burst = false, eof = false, fin = false;
   size_t acked = 0;
   int frames_at_zero = 0;
 };
@@ -101,20 +119,12 @@ void repeated_ask(LinePeer* p) {
   const std::string data_at_zero("*\x18" "C\x0a\0\0\0\0", 8);
   s.frames_at_zero = 0;
   for (size_t at = 0; (at = in.find(data_at_zero, at)) != std::string::npos; at++) s.frames_at_zero++;
-  if (!s.rinit && in.find("**\x18" "B00") != std::string::npos) {
-    answer_pos(p, ZRINIT, 0);
-    s.rinit = true;
-  }
-  if (!s.rpos && in.find("*\x18" "C\x04") != std::string::npos) {
-    answer_pos(p, ZRPOS, 0);
-    s.rpos = true;
-  }
+  start_file(p, &s.started);
   if (!s.burst && s.frames_at_zero > 0) {
     for (int i = 0; i < 3; i++) answer_pos(p, ZRPOS, 0);
     s.burst = true;
   }
-  for (size_t at; (at = in.find("\x18k", s.acked)) != std::string::npos; s.acked = at + 2)
-    answer_pos(p, ZACK, 0);
+  ack_each_zcrcw(p, &s.acked);
   if (!s.eof && in.find("*\x18" "C\x0b") != std::string::npos) {
     answer_pos(p, ZRINIT, 0);
     s.eof = true;
@@ -144,7 +154,7 @@ TEST_F(ZmodemSend, CopiesOfARepositionAlreadyQueuedSendTheFrameOnce) {
 // seconds until a block comes, an ACK for each) and takes nothing once 8 KB
 // came.
 struct StopsReading {
-  bool rinit = false, rpos = false;
+  Started started;
   size_t acked = 0;
   uint64_t asked_at = 0;
 };
@@ -162,16 +172,8 @@ void stops_reading(LinePeer* p) {
     for (; s.acked + kBlock <= in.size(); s.acked += kBlock) p->to_uart += '\x06';
     return;
   }
-  if (!s.rinit && in.find("**\x18" "B00") != std::string::npos) {
-    answer_pos(p, ZRINIT, 0);
-    s.rinit = true;
-  }
-  if (!s.rpos && in.find("*\x18" "C\x04") != std::string::npos) {
-    answer_pos(p, ZRPOS, 0);
-    s.rpos = true;
-  }
-  for (size_t at; (at = in.find("\x18k", s.acked)) != std::string::npos; s.acked = at + 2)
-    answer_pos(p, ZACK, 0);
+  start_file(p, &s.started);
+  ack_each_zcrcw(p, &s.acked);
 }
 
 class StalledLine : public ZmodemSend, public ::testing::WithParamInterface<int> {};
