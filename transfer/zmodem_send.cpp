@@ -163,13 +163,20 @@ Step answer(ZLink* k, Sending& s, int t, bool* restart) {
 // that brings the window below its size is enough.  An answer lost on the
 // line would stall both sides until the receiver's time-out, so a short
 // silence is met with an empty ZCRCW subpacket, which the receiver has to
-// acknowledge; that ends the frame (*frame_ended).
+// acknowledge; that ends the frame (*frame_ended).  Once the frame has
+// ended, the empty subpacket goes in a frame of its own at the last
+// position acknowledged, never further: the receiver may have lost what
+// followed, and a receiver that meets an empty frame beyond its position
+// may stop reading altogether.  A receiver that has more answers with
+// ZRPOS; one that has only that much acknowledges it, and the data goes
+// again from there.
 Step wait_answer(ZLink* k, Sending& s, bool until_acked, bool* restart, bool* frame_ended) {
   ZmodemState* z = k->z;
   unsigned timeout = z->rx_timeout;
   z->rx_timeout = kPokeWait;
   Step st = Step::go_on;
   int tries = 0;
+  bool asked_at_acked = false;
   for (;;) {
     int t = zio_header(k);
     if (t == kZTimeout) {
@@ -180,14 +187,20 @@ Step wait_answer(ZLink* k, Sending& s, bool until_acked, bool* restart, bool* fr
       }
       if (*frame_ended) {
         uint8_t h[4];
-        zframe_pos(h, s.pos);
+        zframe_pos(h, s.acked);
         zframe_bin_header(&k->w, ZDATA, h, z->tx_crc32);
+        asked_at_acked = true;
       }
       zframe_data(&k->w, nullptr, 0, ZCRCW, z->tx_crc32);
       zframe_raw(&k->w, 0x11);
       zio_flush(k);
       *frame_ended = true;
       continue;
+    }
+    if (asked_at_acked && t == ZACK && z->header_pos == s.acked && s.acked < s.pos) {
+      if (!reposition(k, s, s.acked)) st = Step::failed;
+      *restart = true;
+      break;
     }
     st = answer(k, s, t, restart);
     if (st != Step::go_on || *restart) break;

@@ -47,6 +47,24 @@ void ack_each_zcrcw(LinePeer* p, size_t* seen) {
     answer_pos(p, ZACK, 0);
 }
 
+// The end: ZRINIT for the ZEOF, then ZFIN for the sender's ZFIN.
+struct Ended {
+  bool eof = false, fin = false;
+};
+
+void end_file(LinePeer* p, Ended* s) {
+  const std::string& in = p->from_uart;
+  if (!s->eof && in.find("*\x18" "C\x0b") != std::string::npos) {
+    answer_pos(p, ZRINIT, 0);
+    s->eof = true;
+  }
+  if (!s->fin && s->eof &&
+      (in.find("**\x18" "B08") != std::string::npos || in.find("*\x18" "C\x08") != std::string::npos)) {
+    answer_pos(p, ZFIN, 0);
+    s->fin = true;
+  }
+}
+
 // A receiver that takes the file header and then never answers the ZEOF, as
 // one that is short of the end ignores it and waits for data until its own
 // time-out.  It notes when each ZEOF came.
@@ -108,7 +126,8 @@ TEST_F(ZmodemSend, RepeatsAZeofOnlyAfterTheReceiverCouldTimeOut) {
 // the frames that start at position 0.
 struct RepeatedAsk {
   Started started;
-  bool burst = false, eof = false, fin = false;
+  Ended ended;
+  bool burst = false;
   size_t acked = 0;
   int frames_at_zero = 0;
 };
@@ -125,15 +144,7 @@ void repeated_ask(LinePeer* p) {
     s.burst = true;
   }
   ack_each_zcrcw(p, &s.acked);
-  if (!s.eof && in.find("*\x18" "C\x0b") != std::string::npos) {
-    answer_pos(p, ZRINIT, 0);
-    s.eof = true;
-  }
-  if (!s.fin && s.eof &&
-      (in.find("**\x18" "B08") != std::string::npos || in.find("*\x18" "C\x08") != std::string::npos)) {
-    answer_pos(p, ZFIN, 0);
-    s.fin = true;
-  }
+  end_file(p, &s.ended);
 }
 
 TEST_F(ZmodemSend, CopiesOfARepositionAlreadyQueuedSendTheFrameOnce) {
@@ -143,6 +154,52 @@ TEST_F(ZmodemSend, CopiesOfARepositionAlreadyQueuedSendTheFrameOnce) {
   EXPECT_EQ(send_file("asked_again.bin", content, repeated_ask, &script), 0);
   EXPECT_TRUE(script.burst);
   EXPECT_EQ(script.frames_at_zero, 2);   // the first, and one for the three copies
+}
+
+// A receiver that lost the first frame after its ZRPOS 0, and whose second
+// ZRPOS was lost too: it stays silent until the sender asks with an empty
+// subpacket.  That one must name the position last acknowledged (0), not
+// the end of the frame that went missing: a receiver meeting an empty frame
+// beyond its position may stop reading for good.  Answered with ZACK 0,
+// the sender goes back to 0, and the rest is acknowledged as it comes.
+struct LostFrame {
+  Started started;
+  Ended ended;
+  size_t lost_end = 0, acked = 0;
+  long asked_at = -1;   // the position of the first empty frame
+};
+
+void lost_frame(LinePeer* p) {
+  LostFrame& s = *static_cast<LostFrame*>(p->context);
+  const std::string& in = p->from_uart;
+  start_file(p, &s.started);
+  if (!s.started.rpos) return;
+  if (s.lost_end == 0) {
+    size_t at = in.find("\x18k", in.find("*\x18" "C\x0a"));
+    if (at != std::string::npos) s.lost_end = s.acked = at + 2;
+    return;
+  }
+  if (s.asked_at < 0) {
+    // ZDATA, four position bytes, four CRC bytes (none escaped here), ZCRCW.
+    size_t at = in.find("*\x18" "C\x0a", s.lost_end);
+    if (at == std::string::npos || in.size() < at + 14) return;
+    if (in.compare(at + 12, 2, "\x18k") != 0) return;
+    s.asked_at = long(uint8_t(in[at + 4])) | long(uint8_t(in[at + 5])) << 8;
+    s.acked = at + 14;
+    answer_pos(p, s.asked_at == 0 ? ZACK : ZRPOS, 0);
+    return;
+  }
+  ack_each_zcrcw(p, &s.acked);
+  end_file(p, &s.ended);
+}
+
+TEST_F(ZmodemSend, AnEmptyFrameAfterASilenceNamesTheLastAcknowledgedPosition) {
+  std::string content;
+  for (int i = 0; i < 3000; i++) content += char('a' + i % 26);
+  LostFrame script;
+  EXPECT_EQ(send_file("lost_frame.bin", content, lost_frame, &script), 0);
+  EXPECT_EQ(script.asked_at, 0);
+  EXPECT_TRUE(script.ended.fin);
 }
 
 }  // namespace
