@@ -1,6 +1,8 @@
 // transfer/line_io.cpp
 #include "transfer/line_io.h"
 
+#include <cstring>
+
 #include "platform/clock.h"
 #include "platform/pc.h"
 #include "serial/com.h"
@@ -32,7 +34,7 @@ TxWatch tx_watch() { return TxWatch{com_tx_free(), clock_ms()}; }
 // One idle turn of a wait for the transmitter; false when the carrier is
 // gone or nothing went out for kStallMs.
 bool tx_wait(TxWatch* w) {
-  if (stalled || !com_carrier()) return false;
+  if (xline_lost()) return false;
   unsigned free = com_tx_free();
   uint64_t now = clock_ms();
   if (free != w->free) {
@@ -120,6 +122,10 @@ int xline_put(int byte) {
   return xline_write(&b, 1);
 }
 
+int xline_put_string(const char* text) {
+  return xline_write(reinterpret_cast<const uint8_t*>(text), unsigned(strlen(text)));
+}
+
 int xline_drain() {
   TxWatch w = tx_watch();
   while (!com_tx_empty()) {
@@ -128,7 +134,7 @@ int xline_drain() {
   return 1;
 }
 
-bool xline_stalled() { return stalled; }
+bool xline_lost() { return stalled || !com_carrier(); }
 
 XferOutcome xline_outcome(XferOutcome lost) { return stalled ? kXmTimeout : lost; }
 

@@ -64,10 +64,11 @@ void xline_idle();
 // not all of them went in (carrier lost or the line stalled).
 int xline_write(const uint8_t* src, unsigned n);
 int xline_put(int byte);
+int xline_put_string(const char* text);
 // Waits until the transmit ring has gone out; 0 when the carrier dropped
 // or the line stalled.
 int xline_drain();
-bool xline_stalled();
+bool xline_lost();   // the carrier dropped or the line stalled
 // The outcome a transfer ends with when its line went: the time-out for a
 // stalled one, else `lost` as the engine says it.
 XferOutcome xline_outcome(XferOutcome lost);

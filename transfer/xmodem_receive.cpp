@@ -266,7 +266,7 @@ void run(Receiver& r) {
   report(r, 7, "Init", r.expected);
   timer_set(r.block_timer, kBlockWait);
   while (!r.failed && r.result < 0) {
-    if (!com_carrier() || xline_stalled()) return fail(r, kXmCarrier);
+    if (xline_lost()) return fail(r, kXmCarrier);
     if (!xline_ready()) {
       if (timer_expired(r.block_timer)) {
         error(r, "Time");

@@ -198,7 +198,7 @@ bool prepare_file(Sender& s, const char* name, const TransferOptions& o) {
 
 void run(Sender& s) {
   while (!s.failed && !s.done) {
-    if (!com_carrier() || xline_stalled()) {
+    if (xline_lost()) {
       fail(s, kXmCarrier);
       break;
     }

@@ -40,7 +40,7 @@ bool aborted(ZLink* k) {
 }
 
 void send_rqinit(ZLink* k) {
-  xline_write(reinterpret_cast<const uint8_t*>("rz\r"), 3);
+  xline_put_string("rz\r");
   zio_hex(k, ZRQINIT, 0);
 }
 
@@ -402,7 +402,7 @@ void end_session(ZLink* k) {
   for (int tries = 0; tries < kWaitTries; tries++) {
     int t = zio_header(k);
     if (t == ZFIN) {
-      xline_write(reinterpret_cast<const uint8_t*>("OO"), 2);
+      xline_put_string("OO");
       break;
     }
     if (t == ZCAN || t == kZTimeout || t == kZNoCarrier || t == kZCancelled) break;

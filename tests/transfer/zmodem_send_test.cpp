@@ -13,6 +13,13 @@
 
 namespace {
 
+// A file's worth of a-z over and over.
+std::string letters(size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; i++) s += char('a' + i % 26);
+  return s;
+}
+
 // A hex header from the receiver; a ZRINIT tells what it can do.
 void answer_pos(LinePeer* p, int type, uint32_t pos) {
   ZWriter w;
@@ -148,10 +155,8 @@ void repeated_ask(LinePeer* p) {
 }
 
 TEST_F(ZmodemSend, CopiesOfARepositionAlreadyQueuedSendTheFrameOnce) {
-  std::string content;
-  for (int i = 0; i < 3000; i++) content += char('a' + i % 26);
   RepeatedAsk script;
-  EXPECT_EQ(send_file("asked_again.bin", content, repeated_ask, &script), 0);
+  EXPECT_EQ(send_file("asked_again.bin", letters(3000), repeated_ask, &script), 0);
   EXPECT_TRUE(script.burst);
   EXPECT_EQ(script.frames_at_zero, 2);   // the first, and one for the three copies
 }
@@ -194,10 +199,8 @@ void lost_frame(LinePeer* p) {
 }
 
 TEST_F(ZmodemSend, AnEmptyFrameAfterASilenceNamesTheLastAcknowledgedPosition) {
-  std::string content;
-  for (int i = 0; i < 3000; i++) content += char('a' + i % 26);
   LostFrame script;
-  EXPECT_EQ(send_file("lost_frame.bin", content, lost_frame, &script), 0);
+  EXPECT_EQ(send_file("lost_frame.bin", letters(3000), lost_frame, &script), 0);
   EXPECT_EQ(script.asked_at, 0);
   EXPECT_TRUE(script.ended.fin);
 }
